@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace pendrel::calc {
+
+// The chromatic transposition chart: a row for each shift from 11 semitones up
+// (top row) to 11 down (bottom row), the unshifted "U" row in the middle. The
+// first and last columns hold the row's label; the thirteen between hold the
+// notes C up to the C above, moved by the row's shift.
+inline constexpr int kTransposeRows = 23;
+inline constexpr int kTransposeColumns = 15;
+// Where the page starts: the "U" row, on its first note (C).
+inline constexpr int kTransposeHomeRow = 11;
+inline constexpr int kTransposeHomeColumn = 1;
+
+using TransposeGrid = std::array<std::array<std::string, kTransposeColumns>, kTransposeRows>;
+
+// Label of the row that shifts by `semitones` (-11..11): "U", or the shift plus
+// one with its sign, so the rows next to "U" are "+2" and "-2".
+std::string transposeRowLabel(int semitones);
+
+// All 23 x 15 cell texts, indexed [row][column]. Black keys read "#b".
+TransposeGrid transposeTable();
+
+} // namespace pendrel::calc
