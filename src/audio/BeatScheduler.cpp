@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "audio/BeatScheduler.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace pendrel::audio {
+
+namespace {
+// Products of a beat number and a beat length can pass 2^63 for long runs at odd tempos with large
+// denominators; 128 bits keep the floor exact in every case we can meet.
+__extension__ typedef __int128 Wide;
+
+std::int64_t floorDiv(Wide a, Wide b) {
+    Wide q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return static_cast<std::int64_t>(q);
+}
+} // namespace
+
+BeatScheduler::BeatScheduler(int sampleRate, int channels, std::vector<std::int16_t> click)
+    : m_rate(sampleRate), m_channels(channels), m_click(std::move(click)),
+      m_lastClickStart(std::numeric_limits<std::int64_t>::min() / 2) {
+    if (sampleRate <= 0 || channels <= 0)
+        throw std::invalid_argument("BeatScheduler: sample rate and channel count must be positive");
+    m_click.resize(m_click.size() - m_click.size() % static_cast<std::size_t>(channels));
+    setTempo(120, 1, 0);
+}
+
+std::int64_t BeatScheduler::clickFrames() const {
+    return static_cast<std::int64_t>(m_click.size()) / m_channels;
+}
+
+void BeatScheduler::setTempo(std::int64_t bpmNum, std::int64_t bpmDen, std::int64_t origin) {
+    if (bpmNum <= 0 || bpmDen <= 0)
+        throw std::invalid_argument("BeatScheduler: tempo must be positive");
+    m_beatNum = std::int64_t{m_rate} * 60 * bpmDen;
+    m_beatDen = bpmNum;
+    restartBeat(origin);
+}
+
+void BeatScheduler::restartBeat(std::int64_t origin) {
+    m_origin = origin;
+    m_nextBeat = firstBeatAtOrAfter(m_position);
+}
+
+std::int64_t BeatScheduler::beatStart(std::int64_t n) const {
+    return m_origin + floorDiv(Wide{n} * m_beatNum, m_beatDen);
+}
+
+std::int64_t BeatScheduler::firstBeatAtOrAfter(std::int64_t frame) const {
+    // Smallest n >= 1 with floor(n * num / den) >= d, that is n >= d * den / num.
+    const std::int64_t d = frame - m_origin;
+    if (d <= 0)
+        return 1;
+    const std::int64_t n = -floorDiv(-Wide{d} * m_beatDen, m_beatNum);
+    return std::max<std::int64_t>(1, n);
+}
+
+bool BeatScheduler::clickSoundingAt(std::int64_t frame) const {
+    return frame < m_lastClickStart + clickFrames();
+}
+
+void BeatScheduler::startClick(std::int64_t frame, std::int64_t beat) {
+    m_lastClickStart = frame;
+    m_startsInBuffer.push_back(frame);
+    m_clicks.push_back({frame, beat});
+}
+
+void BeatScheduler::render(std::int16_t* out, std::int64_t frames) {
+    const std::int64_t begin = m_position;
+    const std::int64_t end = begin + frames;
+    m_startsInBuffer.clear();
+    // A click begun in an earlier buffer may still have samples to give.
+    if (clickSoundingAt(begin))
+        m_startsInBuffer.push_back(m_lastClickStart);
+
+    if (m_playRequested) {
+        m_playRequested = false;
+        if (!clickSoundingAt(begin))
+            startClick(begin, -1);
+    }
+    for (std::int64_t at = beatStart(m_nextBeat); at < end; at = beatStart(++m_nextBeat)) {
+        if (!m_sounding)
+            continue;
+        if (clickSoundingAt(at))
+            ++m_skippedBeats;
+        else
+            startClick(at, m_nextBeat);
+    }
+
+    std::memset(out, 0, static_cast<std::size_t>(frames * m_channels) * sizeof(std::int16_t));
+    const std::int64_t length = clickFrames();
+    for (const std::int64_t start : m_startsInBuffer) {
+        const std::int64_t from = std::max(start, begin);
+        const std::int64_t to = std::min(start + length, end);
+        if (from >= to)
+            continue;
+        std::memcpy(out + (from - begin) * m_channels, m_click.data() + (from - start) * m_channels,
+                    static_cast<std::size_t>((to - from) * m_channels) * sizeof(std::int16_t));
+    }
+    m_position = end;
+}
+
+void BeatScheduler::takeClicks(std::vector<Click>& out) {
+    out.insert(out.end(), m_clicks.begin(), m_clicks.end());
+    m_clicks.clear();
+}
+
+} // namespace pendrel::audio

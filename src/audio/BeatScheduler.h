@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace pendrel::audio {
+
+// Renders the metronome's output stream: silence, with the click copied in at exact beat positions.
+// It knows nothing of devices or clocks; a frame count is the only time it has. Beat n of the current
+// grid starts at origin + floor(n * rate * 60 * den / num) frames, computed afresh from integers for
+// every beat, so the fractional part of a beat is carried exactly and no error builds up over hours.
+class BeatScheduler {
+public:
+    struct Click {
+        std::int64_t frame; // stream frame at which the click's first sample plays
+        std::int64_t beat;  // beat number of the grid (1 = one beat after the grid's origin), -1 for play()
+    };
+
+    // click holds interleaved 16-bit frames with `channels` samples each, already in the stream's rate.
+    BeatScheduler(int sampleRate, int channels, std::vector<std::int16_t> click);
+
+    int sampleRate() const { return m_rate; }
+    int channels() const { return m_channels; }
+    std::int64_t clickFrames() const;
+    // Frames rendered so far: the stream position of the next frame render() writes.
+    std::int64_t position() const { return m_position; }
+
+    // Restarts the grid at `origin` with a new tempo of num/den beats per minute: the next beat comes one
+    // new beat after `origin`. An origin already rendered is allowed (the caller may know that the
+    // listener is behind the render position); beats before position() are then not played.
+    void setTempo(std::int64_t bpmNum, std::int64_t bpmDen, std::int64_t origin);
+    void setTempo(std::int64_t bpm) { setTempo(bpm, 1, m_position); }
+    // Same tempo, fresh count from `origin`.
+    void restartBeat(std::int64_t origin);
+    void restartBeat() { restartBeat(m_position); }
+    // Muting keeps the grid where it is, so unmuting clicks at the next point of the running grid.
+    void setSounding(bool on) { m_sounding = on; }
+    bool isSounding() const { return m_sounding; }
+    // One click at the next rendered frame, dropped if the previous click is still sounding there.
+    void play() { m_playRequested = true; }
+
+    // Stream frame of beat n of the current grid.
+    std::int64_t beatStart(std::int64_t n) const;
+    std::int64_t gridOrigin() const { return m_origin; }
+
+    void render(std::int16_t* out, std::int64_t frames);
+
+    // Appends the clicks started since the last call to `out` and forgets them.
+    void takeClicks(std::vector<Click>& out);
+    // Sounding beats that found the previous click still playing and so were left out.
+    std::int64_t skippedBeats() const { return m_skippedBeats; }
+
+private:
+    std::int64_t firstBeatAtOrAfter(std::int64_t frame) const;
+    bool clickSoundingAt(std::int64_t frame) const;
+    void startClick(std::int64_t frame, std::int64_t beat);
+
+    int m_rate;
+    int m_channels;
+    std::vector<std::int16_t> m_click;
+
+    std::int64_t m_position = 0;
+    // A beat lasts m_beatNum / m_beatDen frames (rate * 60 * den / num), kept as an exact fraction.
+    std::int64_t m_beatNum = 0;
+    std::int64_t m_beatDen = 1;
+    std::int64_t m_origin = 0;
+    std::int64_t m_nextBeat = 1;
+    bool m_sounding = false;
+    bool m_playRequested = false;
+
+    std::int64_t m_lastClickStart;
+    std::int64_t m_skippedBeats = 0;
+    std::vector<Click> m_clicks;
+    std::vector<std::int64_t> m_startsInBuffer; // reused so that render() does not allocate
+};
+
+} // namespace pendrel::audio

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Plays the click player on the default output device in a scripted way, for the end-to-end test to
+// record. It prints one line per event on stdout:
+//   opened rate=<Hz> channels=<n>
+//   segment bpm=<T> clicks=<heard clicks> underruns=<device underruns so far>
+//   failed <error>            (deviceFailed, as emitted)
+//   error <errorString()>     (open() failed; exit code 2)
+#include "audio/ClickPlayer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstdio>
+
+using pendrel::audio::ClickPlayer;
+
+namespace {
+
+void runFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void say(const QString& line) {
+    std::fprintf(stdout, "%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption tempos("tempos", "Comma-separated tempos to play in turn.", "bpm",
+                                    "60,97,233,240");
+    const QCommandLineOption seconds("seconds", "How long each tempo plays.", "s", "3");
+    const QCommandLineOption gap("gap-ms", "Silence between tempos.", "ms", "1600");
+    const QCommandLineOption busy("busy", "Keep this (GUI) thread busy for 200 ms at a time while playing.");
+    const QCommandLineOption untilFailure("until-failure",
+                                          "Play at 120 bpm for this long, reporting device failures.", "s");
+    const QCommandLineOption file("file", "Click sound to open.", "path", "click.wav");
+    parser.addOptions({tempos, seconds, gap, busy, untilFailure, file});
+    parser.process(app);
+
+    ClickPlayer player;
+    qint64 heard = 0;
+    QObject::connect(&player, &ClickPlayer::clickAudible, &app, [&heard](qint64) { ++heard; });
+    QObject::connect(&player, &ClickPlayer::deviceFailed, &app,
+                     [](const QString& error) { say(QStringLiteral("failed ") + error); });
+
+    if (!player.open(parser.value(file))) {
+        say(QStringLiteral("error ") + player.errorString());
+        return 2;
+    }
+    say(QStringLiteral("opened rate=%1 channels=%2")
+            .arg(player.format().sampleRate())
+            .arg(player.format().channelCount()));
+
+    // A stand-in for a window that blocks its event loop now and then: nothing the player needs may
+    // depend on this thread being free.
+    QTimer hog;
+    QObject::connect(&hog, &QTimer::timeout, &app, [] {
+        QElapsedTimer spin;
+        spin.start();
+        while (spin.elapsed() < 200) {
+        }
+    });
+    if (parser.isSet(busy))
+        hog.start(260);
+
+    if (parser.isSet(untilFailure)) {
+        player.setTempo(120);
+        player.restartBeat();
+        player.setSounding(true);
+        runFor(int(parser.value(untilFailure).toDouble() * 1000));
+        return 0;
+    }
+
+    runFor(300); // let the stream settle before the first tempo
+    for (const QString& text : parser.value(tempos).split(QLatin1Char(','))) {
+        const int bpm = text.toInt();
+        heard = 0;
+        // Start from stopped: a fresh grid, first click one beat from now.
+        player.setTempo(bpm);
+        player.restartBeat();
+        player.setSounding(true);
+        runFor(int(parser.value(seconds).toDouble() * 1000));
+        player.setSounding(false);
+        runFor(parser.value(gap).toInt());
+        say(QStringLiteral("segment bpm=%1 clicks=%2 underruns=%3")
+                .arg(bpm)
+                .arg(heard)
+                .arg(player.underrunCount()));
+    }
+    hog.stop();
+    player.close();
+    return 0;
+}
