@@ -94,14 +94,26 @@ EditPointTexts calcShiftDelay(const TimecodeSettings& settings, const TargetTime
     belowSecond.canonicalize();
     const Rational editPoint =
         Rational(Integer(target.minutes) * 60 + target.seconds) + offset.seconds + belowSecond;
-    const Integer wholeSeconds = floorOf(editPoint);
+    // Rounded to the hundredth of a millisecond before it is split, so that a
+    // fraction of 0.999995 s or more carries into the seconds instead of showing
+    // 1000.00 ms under an unchanged second (67 bpm, beat type 2, 52 bars, 30 fps,
+    // "100sf", target 0 0 25 97 is 1 min 33.99999502 s: "1" "34" "0.00").
+    Rational shown(roundHalfAway(editPoint * 100000), Integer(100000));
+    shown.canonicalize();
+    const Integer shownSeconds = floorOf(shown);
+
+    // The timecode row counts whole units, so it floors: the same edit point is
+    // "1" "33" "29" "99" there. Its minutes and seconds agree with the DASH row's
+    // in every other case.
+    const long unitsPerSecond = frameRate * unitsPerFrame;
+    const Integer tcSeconds = floorDiv(total, unitsPerSecond);
 
     EditPointTexts texts;
-    texts.dm1 = formatInteger(floorOf(editPoint / 60));
-    texts.hm1 = texts.dm1;
-    texts.ds1 = formatInteger(modulo(wholeSeconds, 60));
-    texts.hs1 = texts.ds1;
-    texts.df1 = formatFixed((editPoint - wholeSeconds) * 1000, 2, separators);
+    texts.dm1 = formatInteger(floorDiv(shownSeconds, 60));
+    texts.hm1 = formatInteger(floorDiv(tcSeconds, 60));
+    texts.ds1 = formatInteger(modulo(shownSeconds, 60));
+    texts.hs1 = formatInteger(modulo(tcSeconds, 60));
+    texts.df1 = formatFixed((shown - shownSeconds) * 1000, 2, separators);
     texts.hf1 = formatInteger(modulo(floorDiv(total, unitsPerFrame), frameRate));
     texts.hb1 = formatInteger(modulo(total, unitsPerFrame));
     return texts;
