@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 using namespace pendrel::calc;
@@ -121,6 +122,37 @@ TEST(Pitch, tone_and_cent_round_halves_away_from_zero_everywhere) {
                 ASSERT_TRUE(r.has_value());
                 EXPECT_EQ(r->tone, roundedText(n, 32, 3)) << interval << " " << halfTone << " " << direction;
                 EXPECT_EQ(r->cent, roundedText(n * 200, 32, 0))
+                    << interval << " " << halfTone << " " << direction;
+            }
+        }
+    }
+}
+
+// Pitch and Varispeed for every combination against an independent long double
+// evaluation. No value of the pages' range lies within 1e-5 of a last-decimal
+// rounding boundary, so the wider type must give the same texts.
+TEST(Pitch, ratio_and_varispeed_agree_with_long_double_everywhere) {
+    auto text = [](long double value, int decimals) {
+        long scale = 1;
+        for (int i = 0; i < decimals; ++i)
+            scale *= 10;
+        const long units = std::llround(value * scale);
+        std::string fraction = std::to_string(std::labs(units) % scale);
+        fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
+        return (units < 0 ? "-" : "") + std::to_string(std::labs(units) / scale) + "." + fraction;
+    };
+    const std::array<long double, 6> halfTones = {0.0L, 0.03125L, 0.0625L, 0.125L, 0.25L, 0.375L};
+    for (int interval = 0; interval < 13; ++interval) {
+        for (int halfTone = 0; halfTone < 6; ++halfTone) {
+            for (int direction : {kUp, kDown}) {
+                long double tones = interval * 0.5L + halfTones[static_cast<std::size_t>(halfTone)];
+                if (direction == kDown)
+                    tones = -tones;
+                const long double ratio = std::pow(2.0L, tones / 6.0L);
+                const auto r = pitchInterval(interval, halfTone, direction, Separators{});
+                ASSERT_TRUE(r.has_value());
+                EXPECT_EQ(r->pitch, text(ratio, 4)) << interval << " " << halfTone << " " << direction;
+                EXPECT_EQ(r->varispeed, text((ratio - 1) * 100, 2))
                     << interval << " " << halfTone << " " << direction;
             }
         }

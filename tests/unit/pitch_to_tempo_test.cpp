@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 using namespace pendrel::calc;
@@ -70,6 +71,30 @@ TEST(PitchToTempo, unison_and_octave_are_exact_at_every_tempo) {
         EXPECT_EQ(pitchToTempo(t, 12, 0, kUp, Separators{}), std::to_string(2 * t) + ".0000");
         EXPECT_EQ(pitchToTempo(t, 12, 0, kDown, Separators{}),
                   std::to_string(t / 2) + (t % 2 ? ".5000" : ".0000"));
+    }
+}
+
+// Every tempo and selection against an independent long double evaluation; no
+// new tempo lies within 1e-5 of a rounding boundary at the fourth decimal.
+TEST(PitchToTempo, every_tempo_and_selection_agrees_with_long_double) {
+    const std::array<long double, 6> halfTones = {0.0L, 0.03125L, 0.0625L, 0.125L, 0.25L, 0.375L};
+    for (int interval = 0; interval < 13; ++interval) {
+        for (int halfTone = 0; halfTone < 6; ++halfTone) {
+            for (int direction : {kUp, kDown}) {
+                long double tones = interval * 0.5L + halfTones[static_cast<std::size_t>(halfTone)];
+                if (direction == kDown)
+                    tones = -tones;
+                const long double ratio = std::pow(2.0L, tones / 6.0L);
+                for (int t = 1; t <= 240; ++t) {
+                    const long units = std::llround(ratio * t * 10000);
+                    std::string fraction = std::to_string(units % 10000);
+                    fraction.insert(0, 4 - fraction.size(), '0');
+                    ASSERT_EQ(pitchToTempo(t, interval, halfTone, direction, Separators{}),
+                              std::to_string(units / 10000) + "." + fraction)
+                        << t << " " << interval << " " << halfTone << " " << direction;
+                }
+            }
+        }
     }
 }
 
