@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/AboutBox.h"
 #include "app/CalcForm.h"
 #include "app/SystemSeparators.h"
 
@@ -14,8 +13,6 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QStringLiteral("Pendrel"));
     try {
         pendrel::TCalcForm CalcForm(pendrel::systemSeparators());
-        pendrel::TAboutBox AboutBox(&CalcForm);
-        CalcForm.setAboutBox(&AboutBox);
         CalcForm.show();
         app.exec();
     } catch (const std::exception& e) {

@@ -76,7 +76,9 @@ std::string compose(const Rounded& r, const Separators& separators, bool grouped
 
 } // namespace
 
-std::string formatInteger(const Integer& value) { return value.get_str(); }
+std::string formatInteger(const Integer& value) {
+    return value.get_str();
+}
 
 std::string formatFixed(const Rational& value, int decimals, const Separators& separators, int precision) {
     return compose(roundForDisplay(value, decimals, precision), separators, false);

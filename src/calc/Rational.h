@@ -24,7 +24,9 @@ inline Rational ratio(long numerator, long denominator) {
 }
 
 // The exact value of a double (every finite double is a dyadic fraction).
-inline Rational exactly(double value) { return Rational(value); }
+inline Rational exactly(double value) {
+    return Rational(value);
+}
 
 // Largest whole number not above x.
 inline Integer floorOf(const Rational& x) {

@@ -27,27 +27,26 @@ TEST_P(DelayMsTable, texts_and_timer_intervals) {
 
 INSTANTIATE_TEST_SUITE_P(
     WorkedValues, DelayMsTable,
-    testing::Values(
-        DelayRow{120,
-                 {"1000.00", "500.00", "250.00", "125.00", "1500.00", "750.00", "375.00", "187.50", "333.33",
-                  "166.66", "83.33", "41.66"},
-                 500,
-                 1000},
-        DelayRow{97,
-                 {"1237.11", "618.55", "309.27", "154.63", "1855.67", "927.83", "463.91", "231.95", "412.37",
-                  "206.18", "103.09", "51.54"},
-                 618,
-                 1237},
-        DelayRow{1,
-                 {"120000.00", "60000.00", "30000.00", "15000.00", "180000.00", "90000.00", "45000.00",
-                  "22500.00", "40000.00", "20000.00", "10000.00", "5000.00"},
-                 60000,
-                 120000},
-        DelayRow{240,
-                 {"500.00", "250.00", "125.00", "62.50", "750.00", "375.00", "187.50", "93.75", "166.66",
-                  "83.33", "41.66", "20.83"},
-                 250,
-                 500}),
+    testing::Values(DelayRow{120,
+                             {"1000.00", "500.00", "250.00", "125.00", "1500.00", "750.00", "375.00",
+                              "187.50", "333.33", "166.66", "83.33", "41.66"},
+                             500,
+                             1000},
+                    DelayRow{97,
+                             {"1237.11", "618.55", "309.27", "154.63", "1855.67", "927.83", "463.91",
+                              "231.95", "412.37", "206.18", "103.09", "51.54"},
+                             618,
+                             1237},
+                    DelayRow{1,
+                             {"120000.00", "60000.00", "30000.00", "15000.00", "180000.00", "90000.00",
+                              "45000.00", "22500.00", "40000.00", "20000.00", "10000.00", "5000.00"},
+                             60000,
+                             120000},
+                    DelayRow{240,
+                             {"500.00", "250.00", "125.00", "62.50", "750.00", "375.00", "187.50", "93.75",
+                              "166.66", "83.33", "41.66", "20.83"},
+                             250,
+                             500}),
     [](const auto& info) { return "tempo_" + std::to_string(info.param.tempo); });
 
 TEST(DelayMs, exact_hundredths_are_not_cut_one_short) {
@@ -79,9 +78,9 @@ TEST(DelayMs, every_tempo_matches_integer_arithmetic) {
         const auto r = delayMs(t, Separators{});
         for (std::size_t i = 0; i < 12; ++i) {
             const long hundredths = 6000000L * beats[i].first / (static_cast<long>(t) * beats[i].second);
-            const std::string expected =
-                std::to_string(hundredths / 100) + "." + (hundredths % 100 < 10 ? "0" : "") +
-                std::to_string(hundredths % 100);
+            const std::string expected = std::to_string(hundredths / 100) + "." +
+                                         (hundredths % 100 < 10 ? "0" : "") +
+                                         std::to_string(hundredths % 100);
             ASSERT_EQ(r.texts[i], expected) << "tempo " << t << " D" << i + 1;
         }
         EXPECT_EQ(r.metronomeIntervalMs, 60000 / t) << t;

@@ -10,7 +10,9 @@ namespace {
 const Separators kDot{".", ","};
 const Separators kComma{",", "."};
 
-Rational q(long n, long d = 1) { return ratio(n, d); }
+Rational q(long n, long d = 1) {
+    return ratio(n, d);
+}
 
 struct FixedCase {
     const char* name;
@@ -29,25 +31,22 @@ TEST_P(FixedForm, rounds_half_away_from_zero_and_pads_decimals) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FixedForm,
-    testing::Values(FixedCase{"whole_gets_decimals", q(1000), 2, 10, "1000.00"},
-                    FixedCase{"zero", q(0), 2, 10, "0.00"},
-                    FixedCase{"zero_no_decimals", q(0), 0, 10, "0"},
-                    FixedCase{"below_one_keeps_leading_zero", q(1, 4), 3, 10, "0.250"},
-                    FixedCase{"exact_half_rounds_up", q(41343750, 10000), 2, 10, "4134.38"},
-                    FixedCase{"exact_half_negative_rounds_down", q(-1, 16), 3, 10, "-0.063"},
-                    FixedCase{"just_below_half_rounds_down", q(2499999, 1000000), 0, 10, "2"},
-                    FixedCase{"negative_rounding_to_zero_has_no_minus", q(-1, 1000), 2, 10, "0.00"},
-                    FixedCase{"negative_zero_whole", q(0), 3, 10, "0.000"},
-                    FixedCase{"negative_value", q(-3, 2), 3, 10, "-1.500"},
-                    FixedCase{"carry_into_new_digit", q(99999, 1000), 2, 10, "100.00"},
-                    FixedCase{"two_thirds_rounded", q(2, 3), 4, 10, "0.6667"},
-                    FixedCase{"precision_cuts_before_decimals", q(123456789012345, 1000), 2, 10,
-                              "123456789000.00"},
-                    FixedCase{"precision_15_keeps_two_decimals", q(230400000000, 100), 2, 15,
-                              "2304000000.00"},
-                    FixedCase{"precision_on_small_value", q(1, 3), 15, 10, "0.333333333300000"},
-                    FixedCase{"no_exponent_for_large_values", q(1000000000000000000L), 0, 10,
-                              "1000000000000000000"}),
+    testing::Values(
+        FixedCase{"whole_gets_decimals", q(1000), 2, 10, "1000.00"}, FixedCase{"zero", q(0), 2, 10, "0.00"},
+        FixedCase{"zero_no_decimals", q(0), 0, 10, "0"},
+        FixedCase{"below_one_keeps_leading_zero", q(1, 4), 3, 10, "0.250"},
+        FixedCase{"exact_half_rounds_up", q(41343750, 10000), 2, 10, "4134.38"},
+        FixedCase{"exact_half_negative_rounds_down", q(-1, 16), 3, 10, "-0.063"},
+        FixedCase{"just_below_half_rounds_down", q(2499999, 1000000), 0, 10, "2"},
+        FixedCase{"negative_rounding_to_zero_has_no_minus", q(-1, 1000), 2, 10, "0.00"},
+        FixedCase{"negative_zero_whole", q(0), 3, 10, "0.000"},
+        FixedCase{"negative_value", q(-3, 2), 3, 10, "-1.500"},
+        FixedCase{"carry_into_new_digit", q(99999, 1000), 2, 10, "100.00"},
+        FixedCase{"two_thirds_rounded", q(2, 3), 4, 10, "0.6667"},
+        FixedCase{"precision_cuts_before_decimals", q(123456789012345, 1000), 2, 10, "123456789000.00"},
+        FixedCase{"precision_15_keeps_two_decimals", q(230400000000, 100), 2, 15, "2304000000.00"},
+        FixedCase{"precision_on_small_value", q(1, 3), 15, 10, "0.333333333300000"},
+        FixedCase{"no_exponent_for_large_values", q(1000000000000000000L), 0, 10, "1000000000000000000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FixedFormSeparators, comma_locale_uses_comma_and_never_groups) {

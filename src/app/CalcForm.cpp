@@ -1,0 +1,235 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/CalcForm.h"
+
+#include "ui/AutoPanPage.h"
+#include "ui/Controls.h"
+#include "ui/DelayMsPage.h"
+#include "ui/TempoHeader.h"
+#include "ui/TrackBar.h"
+#include "ui/UpDownSpin.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <array>
+
+// The pictures live in the GUI library; a static library's resources must be
+// pulled in by name.
+static void initResources() {
+    Q_INIT_RESOURCE(pendrel);
+}
+
+namespace pendrel {
+namespace {
+
+struct PageEntry {
+    const char* sheet;
+    const char* tab;
+    const char* menuItem;
+    const char* menuCaption;
+};
+
+// The pages in tab order; a page's index is its place here.
+constexpr std::array<PageEntry, 15> kPages = {{
+    {"TabAbout", "FrontPage", "Top1", "Front Page"},
+    {"TabDelay", "dl-MS", "dlMS", "DelayTime MS"},
+    {"TabDelay2", "dl-TC", "dlTC1", "DelayTime TC"},
+    {"TabPitch", "Pitch", "Pitch1", "Pitch"},
+    {"TabPan", "AutoPan", "AutoPan1", "AutoPan Rate"},
+    {"TabOffset1", "OffSync", "OffSync1", "Offset To Sync"},
+    {"TabOffset2", "OffShift", "OffShift1", "Offset To Shift"},
+    {"TabMetro", "Metronome", "Metronome1", "Metronome"},
+    {"CMTime", "CM-Time", "CMTime1", "CM-Time"},
+    {"P48AdvOut", "48AdvOut", "N48AdvanceOut1", "48Advance Out"},
+    {"Memory", "Memory", "Memory1", "Memory"},
+    {"Samples", "Samples", "LoopSamples1", "Samples"},
+    {"TransMtrx", "TransTable", "TransposeMatrix1", "Transpose Table"},
+    {"NotePan", "NotePan", "LFO1", "Auto Pan for Note"},
+    {"PTempo", "PTempo", "PitchtoTempo1", "Pitch to Tempo"},
+}};
+
+struct HeaderEntry {
+    int page;
+    ui::TempoHeaderNames names;
+};
+
+QString s(const char* text) {
+    return QString::fromLatin1(text);
+}
+
+// Tempo headers of the pages that have no page of their own yet.
+std::vector<HeaderEntry> plainTempoHeaders() {
+    return {
+        {2,
+         {s("Label14"), s("Tempo4"), s("UpDownTempo4"), s("TrackBar4"), s("Label17"), s("Label18"), false}},
+        {5, {s("Label7"), s("Tempo3"), s("UpDownTempo3"), s("TrackBar3"), s("Label21"), s("Label22"), true}},
+        {7, {s("Label25"), s("Tempo5"), s("UpDownTempo5"), s("TrackBar5"), s("Label23"), s("Label24"), true}},
+        {11,
+         {s("Label39"), s("Edit2"), s("UpDownTempoSample"), s("TrackBarSample"), s("Label40"), s("Label41"),
+          true}},
+        {13,
+         {s("Label13"), s("Edit4"), s("UpDownPNote"), s("TrackBarPNote"), s("Label43"), s("Label44"), false}},
+        {14,
+         {s("Label45"), s("Edit5"), s("UpDownpTempo"), s("TrackBarpTempo"), s("Label46"), s("Label47"), false,
+          336}},
+    };
+}
+
+QWidget* makeFrontPage() {
+    auto* page = new QWidget();
+    page->setObjectName(s("TabAbout"));
+    ui::makeBevel(page, s("Bevel1"), 7, 14, 430, 209);
+    QLabel* title = ui::makeLabel(page, s("Label11"), s("Pendrel v1.7.5"), 109, 21);
+    QFont font = title->font();
+    font.setBold(true);
+    font.setPixelSize(21);
+    title->setFont(font);
+    title->adjustSize();
+    ui::makePicture(page, s("Image25"), s(":/pictures/console.svg"), 94, 60, 257, 127);
+    return page;
+}
+
+} // namespace
+
+TCalcForm::TCalcForm(const calc::Separators& separators, QWidget* parent)
+    : QMainWindow(parent), m_separators(separators) {
+    initResources();
+    setObjectName(s("CalcForm"));
+    setWindowTitle(s("Pendrel for Windows v1.7.5"));
+    setWindowIcon(QIcon(s(":/pendrel.svg")));
+    // Fixed border: a close box and minimize, no maximize.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+
+    QFont face;
+    face.setFamilies({s("IPAPGothic"), s("IPAGothic"), s("Sans Serif")});
+    face.setPixelSize(12);
+    setFont(face);
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor(191, 191, 191));
+    grey.setColor(QPalette::Button, QColor(191, 191, 191));
+    setPalette(grey);
+    setAutoFillBackground(true);
+
+    // Both timers run from the moment the window exists, at the default period,
+    // until the start-up gives them the tempo's.
+    TimerMetro = new QTimer(this);
+    TimerMetro->setObjectName(s("TimerMetro"));
+    TimerMetro->start(1000);
+    TimeraPan = new QTimer(this);
+    TimeraPan->setObjectName(s("TimeraPan"));
+    TimeraPan->start(1000);
+
+    buildPages();
+    buildMenus();
+
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    move(229, 108);
+
+    FormCreate();
+}
+
+TCalcForm::~TCalcForm() = default;
+
+void TCalcForm::buildPages() {
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(s("PageControl1"));
+    PageControl1->setFixedSize(453, 259);
+    PageControl1->setUsesScrollButtons(true);
+    PageControl1->setElideMode(Qt::ElideNone);
+    setCentralWidget(PageControl1);
+
+    m_autoPan = new ui::AutoPanPage();
+    m_delayMs =
+        new ui::DelayMsPage(m_tempo, m_separators,
+                            {m_autoPan->halfNoteText(), m_autoPan->quarterNoteText(), TimerMetro, TimeraPan});
+
+    std::array<QWidget*, kPages.size()> sheets{};
+    sheets[0] = makeFrontPage();
+    sheets[1] = m_delayMs;
+    sheets[4] = m_autoPan;
+    for (std::size_t i = 0; i < kPages.size(); ++i) {
+        if (!sheets[i]) {
+            sheets[i] = new QWidget();
+            sheets[i]->setObjectName(s(kPages[i].sheet));
+        }
+        PageControl1->addTab(sheets[i], s(kPages[i].tab));
+    }
+
+    wireTempoHeader(m_delayMs->header());
+    wireTempoHeader(m_autoPan->header());
+    for (const auto& entry : plainTempoHeaders())
+        wireTempoHeader(new ui::TempoHeader(sheets[static_cast<std::size_t>(entry.page)], entry.names));
+
+    OTempo = ui::makeResultLabel(sheets[6], s("OTempo"), s("120"), 300, 20, 40, 12,
+                                 Qt::AlignLeft | Qt::AlignVCenter);
+    m_tempo.setMirror("OTempo", [this](int position) {
+        OTempo->setText(QString::fromStdString(calc::formatGeneral(calc::Rational(position), m_separators)));
+    });
+
+    m_tempo.setRoutine(tempo::Routine::CalcDelayMS, [this] { m_delayMs->CalcDelayMS(); });
+}
+
+void TCalcForm::wireTempoHeader(ui::TempoHeader* header) {
+    ui::UpDownSpin* spin = header->spin();
+    ui::TrackBar* trackBar = header->trackBar();
+    const std::string spinName = spin->objectName().toStdString();
+    const std::string trackName = trackBar->objectName().toStdString();
+
+    m_tempo.setMirror(spinName, [spin](int position) { spin->setPosition(position); });
+    m_tempo.setMirror(trackName, [trackBar](int position) { trackBar->setPosition(position); });
+
+    // Before a step the spin button still shows the tempo in effect, after it the new one;
+    // both are fanned out, so every press recomputes twice and ends on the new tempo.
+    connect(spin, &ui::UpDownSpin::changing, this,
+            [this, spin, spinName] { m_tempo.change(spin->position(), spinName); });
+    connect(spin, &ui::UpDownSpin::clicked, this,
+            [this, spin, spinName] { m_tempo.change(spin->position(), spinName); });
+    connect(trackBar, &QSlider::valueChanged, this,
+            [this, trackName](int position) { m_tempo.change(position, trackName); });
+}
+
+void TCalcForm::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(s("MainMenu1"));
+
+    QMenu* file = bar->addMenu(s("&File"));
+    file->setObjectName(s("File1"));
+    QAction* quit = file->addAction(s("&Exit"));
+    quit->setObjectName(s("Quit1"));
+    connect(quit, &QAction::triggered, this, &TCalcForm::Quit1Click);
+
+    QMenu* pages = bar->addMenu(s("&Page"));
+    pages->setObjectName(s("Help2"));
+    for (std::size_t i = 0; i < kPages.size(); ++i) {
+        QAction* item = pages->addAction(s(kPages[i].menuCaption));
+        item->setObjectName(s(kPages[i].menuItem));
+        connect(item, &QAction::triggered, this,
+                [this, i] { PageControl1->setCurrentIndex(static_cast<int>(i)); });
+    }
+
+    QMenu* help = bar->addMenu(s("&Help"));
+    help->setObjectName(s("Help1"));
+    help->addAction(s("Oxbarrow Web Site"))->setObjectName(s("WebSite1"));
+    help->addSeparator()->setObjectName(s("N2"));
+    help->addAction(s("Version Information"))->setObjectName(s("Version1"));
+}
+
+void TCalcForm::FormCreate() {
+    m_tempo.CurTempo = 120.0;
+    PageControl1->setCurrentIndex(0);
+    m_tempo.mirrorAll();
+    m_tempo.recalculateAll();
+}
+
+void TCalcForm::Quit1Click() {
+    close();
+}
+
+} // namespace pendrel

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/Controls.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QSvgWidget>
+#include <QTimer>
+
+namespace pendrel::ui {
+namespace {
+
+void makeBold(QWidget* widget) {
+    QFont font = widget->font();
+    font.setBold(true);
+    widget->setFont(font);
+}
+
+} // namespace
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int x, int y) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+QLabel* makeResultLabel(QWidget* parent, const QString& name, const QString& caption, int x, int y, int width,
+                        int height, Qt::Alignment alignment) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setGeometry(x, y, width, height);
+    label->setAlignment(alignment);
+    makeBold(label);
+    return label;
+}
+
+QLabel* makeStaticText(QWidget* parent, const QString& name, const QString& caption, int x, int y, int width,
+                       int height, Qt::Alignment alignment) {
+    QLabel* text = makeResultLabel(parent, name, caption, x, y, width, height, alignment);
+    text->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    text->setLineWidth(1);
+    return text;
+}
+
+QGroupBox* makeGroupBox(QWidget* parent, const QString& name, const QString& caption, int x, int y, int width,
+                        int height) {
+    auto* box = new QGroupBox(caption, parent);
+    box->setObjectName(name);
+    box->setGeometry(x, y, width, height);
+    return box;
+}
+
+QWidget* makePicture(QWidget* parent, const QString& name, const QString& resource, int x, int y, int width,
+                     int height) {
+    auto* picture = new QSvgWidget(resource, parent);
+    picture->setObjectName(name);
+    picture->setGeometry(x, y, width, height);
+    return picture;
+}
+
+QFrame* makeBevel(QWidget* parent, const QString& name, int x, int y, int width, int height) {
+    auto* bevel = new QFrame(parent);
+    bevel->setObjectName(name);
+    bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    bevel->setGeometry(x, y, width, height);
+    return bevel;
+}
+
+void setIntervalIfChanged(QTimer* timer, int milliseconds) {
+    if (timer->interval() != milliseconds)
+        timer->setInterval(milliseconds);
+}
+
+} // namespace pendrel::ui

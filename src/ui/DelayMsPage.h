@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "calc/Format.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QLabel;
+class QTimer;
+
+namespace pendrel::tempo {
+class SharedTempo;
+}
+
+namespace pendrel::ui {
+
+class TempoHeader;
+
+// Besides its own twelve texts, the delay routine writes the AutoPan page's
+// half- and quarter-note texts and paces the metronome and pan-sweep timers.
+struct DelayMsTargets {
+    QLabel* D1_1 = nullptr;
+    QLabel* D2_2 = nullptr;
+    QTimer* TimerMetro = nullptr;
+    QTimer* TimeraPan = nullptr;
+};
+
+// The dl-MS page: the delay time of twelve note values at the shared tempo.
+class DelayMsPage : public QWidget {
+    Q_OBJECT
+public:
+    DelayMsPage(const tempo::SharedTempo& tempo, const calc::Separators& separators,
+                const DelayMsTargets& targets, QWidget* parent = nullptr);
+
+    TempoHeader* header() const { return m_header; }
+
+    void CalcDelayMS();
+
+private:
+    const tempo::SharedTempo& m_tempo;
+    const calc::Separators m_separators;
+    const DelayMsTargets m_targets;
+    TempoHeader* m_header = nullptr;
+    std::array<QLabel*, 12> m_results{};
+};
+
+} // namespace pendrel::ui

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/TempoHeader.h"
+
+#include "ui/Controls.h"
+#include "ui/TrackBar.h"
+#include "ui/UpDownSpin.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace pendrel::ui {
+
+TempoHeader::TempoHeader(QWidget* page, const TempoHeaderNames& names) : QWidget(page) {
+    setObjectName(names.spin + QStringLiteral("Header"));
+    // Controls keep the page's coordinates; the header spans just the strip they stand in.
+    setGeometry(0, 0, 360, 42);
+
+    makeLabel(this, names.caption, QStringLiteral("Tempo ="), 21, 15);
+
+    // The edit (79, 11; 42 x 20) and its spin button (121, 11; 15 x 20) are one control here.
+    m_spin = new UpDownSpin(this, names.spin, names.edit, 1, 240, 120);
+    m_spin->setGeometry(79, 11, 57, 20);
+    if (names.hints) {
+        m_spin->edit()->setToolTip(QStringLiteral("Input Tempo"));
+        m_spin->edit()->setCursor(Qt::ArrowCursor);
+        m_spin->setToolTip(QStringLiteral("UpDown Tempo"));
+    }
+
+    m_trackBar = new TrackBar(this, names.trackBar);
+    m_trackBar->setGeometry(201, 5, 150, 20);
+
+    makeLabel(this, names.lowLabel, QStringLiteral("1"), 207, 28);
+    makeLabel(this, names.highLabel, QStringLiteral("240"), names.highLabelLeft, 28);
+}
+
+} // namespace pendrel::ui

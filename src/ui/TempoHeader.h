@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace pendrel::ui {
+
+class TrackBar;
+class UpDownSpin;
+
+// The names of one page's tempo controls.
+struct TempoHeaderNames {
+    QString caption;   // the "Tempo =" label
+    QString edit;      // the edit showing the tempo
+    QString spin;      // its spin button
+    QString trackBar;  // the track bar
+    QString lowLabel;  // "1" under the track bar's left end
+    QString highLabel; // "240" under its right end
+    bool hints = true; // tool tips "Input Tempo" / "UpDown Tempo"
+    int highLabelLeft = 338;
+};
+
+// The tempo header every tempo page carries at its top: "Tempo =", the edit
+// with its spin button, and the track bar with its end labels. It only shows
+// and announces; what a change does is wired by the window.
+class TempoHeader : public QWidget {
+    Q_OBJECT
+public:
+    TempoHeader(QWidget* page, const TempoHeaderNames& names);
+
+    UpDownSpin* spin() const { return m_spin; }
+    TrackBar* trackBar() const { return m_trackBar; }
+
+private:
+    UpDownSpin* m_spin = nullptr;
+    TrackBar* m_trackBar = nullptr;
+};
+
+} // namespace pendrel::ui

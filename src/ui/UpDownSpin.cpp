@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/UpDownSpin.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace pendrel::ui {
+
+UpDownSpin::UpDownSpin(QWidget* parent, const QString& spinName, const QString& editName, int minimum,
+                       int maximum, int position)
+    : QSpinBox(parent) {
+    setObjectName(spinName);
+    lineEdit()->setObjectName(editName);
+    setRange(minimum, maximum);
+    setSingleStep(1);
+    setWrapping(false);
+    setValue(position);
+    setKeyboardTracking(false);
+    setGroupSeparatorShown(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setFocusPolicy(Qt::ClickFocus);
+    // Read-only text, yet the arrows and the arrow keys still step.
+    lineEdit()->setReadOnly(true);
+}
+
+void UpDownSpin::setPosition(int position) {
+    if (position != value())
+        setValue(position);
+}
+
+void UpDownSpin::setFreeText(bool on) {
+    m_freeText = on;
+    lineEdit()->setReadOnly(!on);
+}
+
+int UpDownSpin::stepOrigin() const {
+    if (!m_freeText)
+        return value();
+    bool ok = false;
+    const int typed = lineEdit()->text().trimmed().toInt(&ok);
+    return ok && typed >= minimum() && typed <= maximum() ? typed : value();
+}
+
+void UpDownSpin::stepBy(int steps) {
+    if (steps == 0)
+        return;
+    const bool wasBlocked = blockSignals(true);
+    setValue(stepOrigin());
+    blockSignals(wasBlocked);
+
+    emit changing();
+    const int direction = steps > 0 ? 1 : -1;
+    const int next = value() + direction;
+    if (next < minimum() || next > maximum())
+        return;
+    // Always rewrite the edit: the typed text gives way to the stepped position.
+    setValue(next);
+    emit clicked(direction);
+}
+
+QAbstractSpinBox::StepEnabled UpDownSpin::stepEnabled() const {
+    const int origin = stepOrigin();
+    StepEnabled enabled = StepNone;
+    if (origin < maximum())
+        enabled |= StepUpEnabled;
+    if (origin > minimum())
+        enabled |= StepDownEnabled;
+    return enabled;
+}
+
+QValidator::State UpDownSpin::validate(QString& input, int& pos) const {
+    if (m_freeText)
+        return QValidator::Intermediate;
+    return QSpinBox::validate(input, pos);
+}
+
+void UpDownSpin::fixup(QString& input) const {
+    if (!m_freeText)
+        QSpinBox::fixup(input);
+}
+
+void UpDownSpin::focusOutEvent(QFocusEvent* event) {
+    // Leaving a free-text edit must not turn its text into a position.
+    if (m_freeText) {
+        QWidget::focusOutEvent(event);
+        return;
+    }
+    QSpinBox::focusOutEvent(event);
+}
+
+void UpDownSpin::keyPressEvent(QKeyEvent* event) {
+    if (m_freeText && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->ignore();
+        return;
+    }
+    QSpinBox::keyPressEvent(event);
+}
+
+} // namespace pendrel::ui

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QSpinBox>
+
+namespace pendrel::ui {
+
+// A spin button tied to its edit. Every step is announced twice: `changing`
+// before the position moves (the handler still sees the old position) and
+// `clicked` after it has moved, so a page can recompute from the position at
+// each moment. Positions set from code announce nothing.
+//
+// The edit is read-only unless setFreeText(true): then the user may type
+// anything into it; the text is left alone (not interpreted, not corrected)
+// until the next step, which first takes its position from the text if that is
+// a whole number within range and otherwise keeps the position it had.
+class UpDownSpin : public QSpinBox {
+    Q_OBJECT
+public:
+    UpDownSpin(QWidget* parent, const QString& spinName, const QString& editName, int minimum, int maximum,
+               int position);
+
+    // Moves the position without announcing it. Setting the position it already
+    // has leaves the edit's text alone.
+    void setPosition(int position);
+    int position() const { return value(); }
+
+    // The edit the spin button writes its position into.
+    QLineEdit* edit() const { return lineEdit(); }
+
+    void setFreeText(bool on);
+    bool isFreeText() const { return m_freeText; }
+
+    void stepBy(int steps) override;
+
+signals:
+    void changing();
+    void clicked(int direction);
+
+protected:
+    StepEnabled stepEnabled() const override;
+    QValidator::State validate(QString& input, int& pos) const override;
+    void fixup(QString& input) const override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // The position the next step starts from: in free-text mode the typed
+    // whole number, if it is one within range.
+    int stepOrigin() const;
+
+    bool m_freeText = false;
+};
+
+} // namespace pendrel::ui
