@@ -1,0 +1,276 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "audio/BeatScheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using pendrel::audio::BeatScheduler;
+
+namespace {
+
+// A click whose every sample differs from silence and from its neighbours, so that a copy placed one
+// frame off, cut short or restarted shows up in a sample comparison.
+std::vector<std::int16_t> rampClick(std::int64_t frames, int channels = 1) {
+    std::vector<std::int16_t> click(std::size_t(frames * channels));
+    for (std::int64_t i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            click[std::size_t(i * channels + c)] = std::int16_t(1 + (i % 30000) + 1000 * c);
+    return click;
+}
+
+// Frame of beat n counted from an origin, straight from the definition: n beats of rate*60/bpm frames,
+// cut to a whole frame. Plain 64-bit arithmetic is enough for the runs these tests make.
+std::int64_t exactBeat(std::int64_t origin, std::int64_t n, std::int64_t rate, std::int64_t bpm) {
+    return origin + n * rate * 60 / bpm;
+}
+
+std::vector<BeatScheduler::Click> renderFrames(BeatScheduler& s, std::int64_t frames, std::int64_t buffer,
+                                               std::vector<std::int16_t>* stream = nullptr) {
+    std::vector<std::int16_t> out(std::size_t(buffer * s.channels()));
+    std::vector<BeatScheduler::Click> clicks;
+    for (std::int64_t done = 0; done < frames;) {
+        const std::int64_t n = std::min(buffer, frames - done);
+        s.render(out.data(), n);
+        if (stream)
+            stream->insert(stream->end(), out.begin(), out.begin() + n * s.channels());
+        done += n;
+    }
+    s.takeClicks(clicks);
+    return clicks;
+}
+
+struct LongRun {
+    const char* name;
+    int rate;
+    int bpm;
+    std::int64_t bufferFrames;
+    double hours;
+};
+
+void PrintTo(const LongRun& run, std::ostream* os) {
+    *os << run.name;
+}
+
+class SchedulerLongRun : public ::testing::TestWithParam<LongRun> {};
+
+TEST_P(SchedulerLongRun, every_click_of_hours_lands_on_the_exact_integer_beat) {
+    const LongRun& run = GetParam();
+    BeatScheduler s(run.rate, 1, rampClick(64));
+    s.setTempo(run.bpm);
+    s.setSounding(true);
+    const auto total = std::int64_t(run.hours * 3600 * run.rate);
+    std::vector<std::int16_t> out(std::size_t(run.bufferFrames));
+    std::int64_t expectedBeat = 1;
+    std::vector<BeatScheduler::Click> clicks;
+    for (std::int64_t done = 0; done < total; done += run.bufferFrames) {
+        s.render(out.data(), run.bufferFrames);
+        clicks.clear();
+        s.takeClicks(clicks);
+        for (const auto& c : clicks) {
+            ASSERT_EQ(c.beat, expectedBeat);
+            ASSERT_EQ(c.frame, exactBeat(0, expectedBeat, run.rate, run.bpm)) << "beat " << expectedBeat;
+            // The click really is in the buffer where it was reported.
+            if (c.frame - done < run.bufferFrames) {
+                ASSERT_EQ(out[std::size_t(c.frame - done)], 1) << "beat " << expectedBeat;
+            }
+            ++expectedBeat;
+        }
+    }
+    const std::int64_t beats = expectedBeat - 1;
+    // Beats n with n * rate * 60 / bpm < position, none missed at the end either.
+    EXPECT_EQ(beats, (s.position() * run.bpm - 1) / (60LL * run.rate));
+    // Against the real-valued beat: no drift beyond the cut to a whole frame.
+    const double lastIdeal = double(beats) * 60.0 * run.rate / run.bpm;
+    EXPECT_LT(lastIdeal - double(exactBeat(0, beats, run.rate, run.bpm)), 1.0);
+    EXPECT_EQ(s.skippedBeats(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Beats, SchedulerLongRun,
+    ::testing::Values(LongRun{"r44100_97bpm_big_buffers", 44100, 97, 1 << 20, 3.0},
+                      LongRun{"r48000_233bpm", 48000, 233, 65536, 2.0},
+                      LongRun{"r44100_240bpm_several_beats_per_buffer", 44100, 240, 100000, 2.0},
+                      LongRun{"r96000_1bpm", 96000, 1, 1 << 20, 4.0},
+                      LongRun{"r22050_7bpm_odd_buffer", 22050, 7, 77777, 6.0},
+                      LongRun{"r8000_240bpm_tiny_beats_in_huge_buffer", 8000, 240, 1 << 21, 4.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The stream must not depend on how it is cut into buffers: a run in odd-sized pieces, ending in
+// mid-beat and mid-click, equals one built sample by sample from the beat formula.
+TEST(Scheduler, stream_is_the_same_for_any_buffer_partition) {
+    const int rate = 44100, bpm = 97, channels = 2;
+    const auto click = rampClick(300, channels);
+    std::vector<std::int16_t> expected(std::size_t(10 * rate * channels), 0);
+    for (std::int64_t n = 1;; ++n) {
+        const std::int64_t at = exactBeat(0, n, rate, bpm);
+        if (at >= 10 * rate)
+            break;
+        for (std::int64_t i = 0; i < 300 * channels && at * channels + i < std::int64_t(expected.size()); ++i)
+            expected[std::size_t(at * channels + i)] = click[std::size_t(i)];
+    }
+    for (const std::int64_t buffer : {1, 7, 299, 301, 4096, 27278, 27279, 1 << 20}) {
+        BeatScheduler s(rate, channels, click);
+        s.setTempo(bpm);
+        s.setSounding(true);
+        std::vector<std::int16_t> stream;
+        renderFrames(s, 10 * rate, buffer, &stream);
+        EXPECT_EQ(stream, expected) << "buffer of " << buffer << " frames";
+    }
+}
+
+TEST(Scheduler, fraction_is_carried_not_dropped_per_beat) {
+    // 44100 * 60 / 97 = 27278.35... frames: a grid that cut each beat to 27278 would be a frame early
+    // every three beats and 35 frames early after a hundred.
+    BeatScheduler s(44100, 1, rampClick(10));
+    s.setTempo(97);
+    s.setSounding(true);
+    const auto clicks = renderFrames(s, 2'800'000, 4096);
+    ASSERT_GE(clicks.size(), 100u);
+    const std::vector<std::int64_t> handChecked = {27278, 54556, 81835, 109113};
+    for (std::size_t i = 0; i < handChecked.size(); ++i)
+        EXPECT_EQ(clicks[i].frame, handChecked[i]);
+    EXPECT_EQ(clicks[99].frame, 2727835); // 264600000 / 97 = 2727835.05
+}
+
+TEST(Scheduler, fractional_tempo_keeps_exact_positions_past_64_bit_products) {
+    // 97.000000001 bpm at 48 kHz: a beat is 2880000000000000000/97000000001 frames, and beat n's product
+    // n * 2.88e18 passes 2^63 from the fourth beat on, so a plain 64-bit formula would wrap.
+    const std::int64_t num = 97'000'000'001, den = 1'000'000'000;
+    BeatScheduler s(48000, 1, rampClick(4));
+    s.setTempo(num, den, 0);
+    s.setSounding(true);
+    std::vector<std::int16_t> out(1 << 20);
+    std::vector<BeatScheduler::Click> clicks;
+    std::int64_t n = 0;
+    for (int i = 0; i < 500; ++i) { // about 3 hours
+        s.render(out.data(), std::int64_t(out.size()));
+        clicks.clear();
+        s.takeClicks(clicks);
+        for (const auto& c : clicks) {
+            ++n;
+            __extension__ const __int128 reference = __int128(n) * 48000 * 60 * den / num;
+            ASSERT_EQ(c.frame, std::int64_t(reference)) << "beat " << n;
+        }
+    }
+    EXPECT_GT(n, 17'000);
+}
+
+struct GridChange {
+    const char* name;
+    int fromBpm;
+    int toBpm;
+    std::int64_t changeAt;  // render position when the change is made
+    std::int64_t originLag; // how far behind the render position the listener is
+    bool restartOnly;       // restartBeat() instead of setTempo()
+};
+
+void PrintTo(const GridChange& change, std::ostream* os) {
+    *os << change.name;
+}
+
+class SchedulerGridChange : public ::testing::TestWithParam<GridChange> {};
+
+TEST_P(SchedulerGridChange, next_click_is_one_new_beat_after_the_change_then_the_grid_runs_on) {
+    const GridChange& c = GetParam();
+    const int rate = 48000;
+    BeatScheduler s(rate, 1, rampClick(100));
+    s.setTempo(c.fromBpm);
+    s.setSounding(true);
+    const auto before = renderFrames(s, c.changeAt, 1000);
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(before[i].frame, exactBeat(0, std::int64_t(i) + 1, rate, c.fromBpm));
+
+    const std::int64_t origin = c.changeAt - c.originLag;
+    if (c.restartOnly)
+        s.restartBeat(origin);
+    else
+        s.setTempo(c.toBpm, 1, origin);
+    const int bpm = c.restartOnly ? c.fromBpm : c.toBpm;
+    const auto after = renderFrames(s, 20 * rate, 4800);
+    ASSERT_GE(after.size(), 3u);
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].beat, std::int64_t(i) + 1);
+        EXPECT_EQ(after[i].frame, exactBeat(origin, std::int64_t(i) + 1, rate, bpm)) << "click " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SchedulerGridChange,
+    ::testing::Values(GridChange{"tempo_120_to_60_mid_beat", 120, 60, 36000, 0, false},
+                      GridChange{"tempo_97_to_233_just_before_a_beat", 97, 233, 29689, 0, false},
+                      GridChange{"tempo_60_to_240_with_listener_2880_frames_behind", 60, 240, 100000, 2880,
+                                 false},
+                      GridChange{"tempo_change_right_on_a_beat", 120, 97, 48000, 0, false},
+                      GridChange{"restart_mid_beat", 97, 97, 40000, 0, true},
+                      GridChange{"restart_with_listener_behind", 233, 233, 70001, 1500, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Scheduler, muted_grid_runs_on_silently_and_unmuting_clicks_at_its_next_point) {
+    const int rate = 44100, bpm = 97;
+    BeatScheduler s(rate, 1, rampClick(50));
+    s.setTempo(bpm); // idle: the grid runs but nothing sounds
+    std::vector<std::int16_t> stream;
+    EXPECT_TRUE(renderFrames(s, 100'000, 3000, &stream).empty());
+    EXPECT_TRUE(std::all_of(stream.begin(), stream.end(), [](std::int16_t v) { return v == 0; }));
+
+    s.setSounding(true); // Start from idle, at frame 100000, between beats 3 and 4
+    const auto running = renderFrames(s, 100'000, 3000);
+    ASSERT_FALSE(running.empty());
+    EXPECT_EQ(running.front().beat, 4);
+    EXPECT_EQ(running.front().frame, exactBeat(0, 4, rate, bpm));
+    EXPECT_LT(running.front().frame - 100'000, exactBeat(0, 1, rate, bpm) + 1); // within one beat
+
+    s.setSounding(false);
+    EXPECT_TRUE(renderFrames(s, 200'000, 3000).empty());
+    s.setSounding(true);
+    const auto again = renderFrames(s, 60'000, 3000);
+    ASSERT_FALSE(again.empty());
+    const std::int64_t firstAfter = again.front().beat;
+    EXPECT_EQ(again.front().frame, exactBeat(0, firstAfter, rate, bpm));
+    EXPECT_GE(again.front().frame, 400'000);
+    EXPECT_LT(exactBeat(0, firstAfter - 1, rate, bpm), 400'000);
+}
+
+TEST(Scheduler, a_click_longer_than_a_beat_is_not_restarted_and_its_beat_is_skipped) {
+    // At 240 bpm and 8 kHz a beat is 2000 frames; a 3500-frame click covers the next beat but not
+    // the one after.
+    const int rate = 8000;
+    const auto click = rampClick(3500);
+    BeatScheduler s(rate, 1, click);
+    s.setTempo(240);
+    s.setSounding(true);
+    std::vector<std::int16_t> stream;
+    const auto clicks = renderFrames(s, 20'000, 1500, &stream);
+    std::vector<std::int64_t> beats;
+    for (const auto& c : clicks)
+        beats.push_back(c.beat);
+    EXPECT_EQ(beats, (std::vector<std::int64_t>{1, 3, 5, 7, 9}));
+    EXPECT_EQ(s.skippedBeats(), 4);
+    // The click plays through beat 2 unbroken rather than starting over there.
+    for (std::int64_t i = 0; i < 3500; ++i)
+        ASSERT_EQ(stream[std::size_t(2000 + i)], click[std::size_t(i)]) << "frame " << i;
+}
+
+TEST(Scheduler, play_clicks_at_once_but_never_over_a_sounding_click) {
+    BeatScheduler s(48000, 1, rampClick(1200));
+    s.setTempo(1); // a minute per beat: the grid stays out of the way
+    renderFrames(s, 5000, 512);
+    s.play();
+    auto clicks = renderFrames(s, 512, 512);
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].frame, 5000); // the next frame rendered
+    EXPECT_EQ(clicks[0].beat, -1);
+    s.play(); // 512 frames into a 1200-frame click
+    EXPECT_TRUE(renderFrames(s, 512, 512).empty());
+    renderFrames(s, 512, 512);
+    s.play(); // the click has ended by now
+    EXPECT_EQ(renderFrames(s, 512, 512).size(), 1u);
+}
+
+} // namespace

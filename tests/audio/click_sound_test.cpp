@@ -1,0 +1,212 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "audio/ClickPlayer.h"
+#include "audio/ClickSound.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <string>
+
+using pendrel::audio::ClickPlayer;
+using pendrel::audio::ClickSound;
+using pendrel::audio::locateClickFile;
+
+namespace {
+
+void put16(QByteArray& b, quint16 v) {
+    const auto le = qToLittleEndian(v);
+    b.append(reinterpret_cast<const char*>(&le), 2);
+}
+void put32(QByteArray& b, quint32 v) {
+    const auto le = qToLittleEndian(v);
+    b.append(reinterpret_cast<const char*>(&le), 4);
+}
+
+// A WAV file as written by any ordinary tool, with an optional chunk before "fmt " to show that
+// unknown chunks are stepped over.
+QByteArray wav(quint16 tag, quint16 channels, quint32 rate, quint16 bits, const QByteArray& samples,
+               bool extraChunk = false) {
+    QByteArray body("WAVE");
+    if (extraChunk) {
+        body.append("LIST");
+        put32(body, 3);
+        body.append("abc\0", 4); // odd size, padded to even
+    }
+    body.append("fmt ");
+    put32(body, 16);
+    put16(body, tag);
+    put16(body, channels);
+    put32(body, rate);
+    put32(body, rate * channels * (bits / 8));
+    put16(body, quint16(channels * (bits / 8)));
+    put16(body, bits);
+    body.append("data");
+    put32(body, quint32(samples.size()));
+    body.append(samples);
+    QByteArray file("RIFF");
+    put32(file, quint32(body.size()));
+    return file + body;
+}
+
+QByteArray pcm16(std::initializer_list<qint16> values) {
+    QByteArray b;
+    for (qint16 v : values)
+        put16(b, quint16(v));
+    return b;
+}
+
+struct Broken {
+    const char* name;
+    QByteArray bytes;
+    const char* mustSay;
+};
+
+void PrintTo(const Broken& b, std::ostream* os) {
+    *os << b.name;
+}
+
+class BrokenWav : public ::testing::TestWithParam<Broken> {};
+
+TEST_P(BrokenWav, is_refused_with_a_message_naming_the_file_and_the_fault) {
+    QString error;
+    EXPECT_FALSE(ClickSound::fromWav(GetParam().bytes, QStringLiteral("click.wav"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("\"click.wav\""))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QString::fromUtf8(GetParam().mustSay))) << error.toStdString();
+}
+
+const QByteArray goodMono = wav(1, 1, 48000, 16, pcm16({0, 1000, -1000, 32767}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Wav, BrokenWav,
+    ::testing::Values(
+        Broken{"empty", QByteArray(), "truncated"},
+        Broken{"text_file", QByteArray("just some text, not a sound at all"), "not a WAV file"},
+        Broken{"riff_of_another_kind", QByteArray("RIFF\x04\x00\x00\x00AVI ", 12), "not a WAV file"},
+        Broken{"cut_inside_header", goodMono.left(10), "truncated"},
+        Broken{"cut_inside_fmt_chunk", goodMono.left(30), "truncated"},
+        Broken{"cut_before_data_chunk", goodMono.left(36), "truncated"},
+        Broken{"cut_inside_data", goodMono.left(goodMono.size() - 3), "declares 8 bytes but only 5"},
+        Broken{"compressed_adpcm", wav(2, 1, 48000, 4, QByteArray(8, '\0')), "unsupported sample format"},
+        Broken{"three_channels", wav(1, 3, 48000, 16, QByteArray(12, '\0')), "3 channels"},
+        Broken{"no_samples", wav(1, 1, 48000, 16, QByteArray()), "no samples"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Decoded {
+    const char* name;
+    QByteArray bytes;
+    int rate;
+    int channels;
+    std::vector<float> samples;
+};
+
+void PrintTo(const Decoded& d, std::ostream* os) {
+    *os << d.name;
+}
+
+class GoodWav : public ::testing::TestWithParam<Decoded> {};
+
+TEST_P(GoodWav, decodes_to_full_scale_samples) {
+    QString error;
+    const auto sound = ClickSound::fromWav(GetParam().bytes, QStringLiteral("x.wav"), &error);
+    ASSERT_TRUE(sound) << error.toStdString();
+    EXPECT_EQ(sound->sampleRate, GetParam().rate);
+    EXPECT_EQ(sound->channels, GetParam().channels);
+    ASSERT_EQ(sound->samples.size(), GetParam().samples.size());
+    for (std::size_t i = 0; i < sound->samples.size(); ++i)
+        EXPECT_NEAR(sound->samples[i], GetParam().samples[i], 1e-4) << "sample " << i;
+}
+
+QByteArray bytes(std::initializer_list<unsigned char> values) {
+    QByteArray b;
+    for (unsigned char v : values)
+        b.append(char(v));
+    return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wav, GoodWav,
+    ::testing::Values(
+        Decoded{
+            "pcm16_mono", goodMono, 48000, 1, {0.0f, 1000 / 32768.0f, -1000 / 32768.0f, 32767 / 32768.0f}},
+        Decoded{"pcm16_stereo_after_a_list_chunk",
+                wav(1, 2, 44100, 16, pcm16({16384, -16384}), true),
+                44100,
+                2,
+                {0.5f, -0.5f}},
+        Decoded{
+            "pcm8_unsigned", wav(1, 1, 8000, 8, bytes({128, 255, 0})), 8000, 1, {0.0f, 127 / 128.0f, -1.0f}},
+        Decoded{"pcm24",
+                wav(1, 1, 96000, 24, bytes({0x00, 0x00, 0x40, 0x00, 0x00, 0xC0})),
+                96000,
+                1,
+                {0.5f, -0.5f}},
+        Decoded{"float32", wav(3, 1, 48000, 32, bytes({0x00, 0x00, 0x00, 0x3F})), 48000, 1, {0.5f}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ClickConversion, rate_and_channels_follow_the_device) {
+    ClickSound sound;
+    sound.sampleRate = 48000;
+    sound.channels = 1;
+    for (int i = 0; i < 1200; ++i) // 25 ms of a 1 kHz sine
+        sound.samples.push_back(float(0.5 * std::sin(2 * M_PI * 1000 * i / 48000.0)));
+    const auto device = sound.toDeviceFrames(44100, 2);
+    ASSERT_EQ(device.size(), 2u * 1103); // 25 ms at 44.1 kHz, rounded up
+    for (std::size_t f = 0; f < 1103; ++f)
+        ASSERT_EQ(device[2 * f], device[2 * f + 1]) << "mono feeds both channels, frame " << f;
+    // A quarter period in at 44.1 kHz is frame 11.025: the peak survives the rate change.
+    EXPECT_NEAR(device[2 * 11] / 32767.0, 0.5, 0.01);
+}
+
+TEST(ClickFile, bare_name_is_found_in_the_first_folder_that_has_it) {
+    QTemporaryDir a, b, c;
+    for (QTemporaryDir* d : {&b, &c}) {
+        QFile f(d->filePath(QStringLiteral("click.wav")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(goodMono);
+    }
+    const QStringList dirs{a.path(), b.path(), c.path()};
+    QString error;
+    EXPECT_EQ(locateClickFile(QStringLiteral("click.wav"), dirs, &error),
+              b.filePath(QStringLiteral("click.wav")));
+    EXPECT_TRUE(locateClickFile(QStringLiteral("other.wav"), dirs, &error).isEmpty());
+    for (const QString& dir : dirs)
+        EXPECT_TRUE(error.contains(dir)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("\"other.wav\" was not found")));
+}
+
+TEST(ClickFile, open_errors_name_the_file_and_the_system_reason) {
+    QTemporaryDir dir;
+    ClickPlayer player;
+    EXPECT_FALSE(player.open(dir.filePath(QStringLiteral("missing.wav"))));
+    EXPECT_FALSE(player.isOpen());
+    EXPECT_TRUE(player.errorString().contains(QStringLiteral("missing.wav")));
+    EXPECT_TRUE(player.errorString().contains(QStringLiteral("No such file or directory")))
+        << player.errorString().toStdString();
+
+    QFile text(dir.filePath(QStringLiteral("notes.wav")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("this is not a wave file");
+    text.close();
+    EXPECT_FALSE(player.open(text.fileName()));
+    EXPECT_TRUE(player.errorString().contains(QStringLiteral("not a WAV file")))
+        << player.errorString().toStdString();
+
+    player.close(); // closing what never opened does nothing
+    EXPECT_FALSE(player.isOpen());
+}
+
+TEST(ClickFile, shipped_click_is_a_short_readable_clip) {
+    QString error;
+    const auto sound = ClickSound::load(QStringLiteral(PENDREL_SOURCE_DIR "/res/click.wav"), &error);
+    ASSERT_TRUE(sound) << error.toStdString();
+    EXPECT_GT(sound->frames(), 0);
+    EXPECT_LT(sound->frames(), sound->sampleRate / 10); // shorter than a beat at 240 bpm by far
+}
+
+} // namespace
