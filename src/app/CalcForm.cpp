@@ -68,7 +68,9 @@ std::vector<HeaderEntry> plainTempoHeaders() {
     return {
         {2,
          {s("Label14"), s("Tempo4"), s("UpDownTempo4"), s("TrackBar4"), s("Label17"), s("Label18"), false}},
-        {5, {s("Label7"), s("Tempo3"), s("UpDownTempo3"), s("TrackBar3"), s("Label21"), s("Label22"), true}},
+        {5,
+         {s("Label7"), s("Tempo3"), s("UpDownTempo3"), s("TrackBar3"), s("Label21"), s("Label22"), true, 338,
+          true}},
         {7, {s("Label25"), s("Tempo5"), s("UpDownTempo5"), s("TrackBar5"), s("Label23"), s("Label24"), true}},
         {11,
          {s("Label39"), s("Edit2"), s("UpDownTempoSample"), s("TrackBarSample"), s("Label40"), s("Label41"),

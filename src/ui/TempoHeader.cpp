@@ -20,6 +20,7 @@ TempoHeader::TempoHeader(QWidget* page, const TempoHeaderNames& names) : QWidget
     // The edit (79, 11; 42 x 20) and its spin button (121, 11; 15 x 20) are one control here.
     m_spin = new UpDownSpin(this, names.spin, names.edit, 1, 240, 120);
     m_spin->setGeometry(79, 11, 57, 20);
+    m_spin->setFreeText(names.typedTempo);
     if (names.hints) {
         m_spin->edit()->setToolTip(QStringLiteral("Input Tempo"));
         m_spin->edit()->setCursor(Qt::ArrowCursor);

@@ -19,6 +19,7 @@ struct TempoHeaderNames {
     QString highLabel; // "240" under its right end
     bool hints = true; // tool tips "Input Tempo" / "UpDown Tempo"
     int highLabelLeft = 338;
+    bool typedTempo = false; // the edit takes typed text, read on the next arrow press
 };
 
 // The tempo header every tempo page carries at its top: "Tempo =", the edit

@@ -49,6 +49,20 @@ void TrackBar::setPosition(int position) {
     setValue(position);
 }
 
+int TrackBar::centreFor(int value) const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.sliderPosition = value;
+    option.sliderValue = value;
+    return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this).center().x();
+}
+
+QRect TrackBar::thumbRect() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+}
+
 void TrackBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QStyleOptionSlider option;
@@ -59,15 +73,10 @@ void TrackBar::paintEvent(QPaintEvent*) {
     style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
 
     const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
-    const int thumb = style()->pixelMetric(QStyle::PM_SliderLength, &option, this);
-    const int span = groove.width() - thumb;
-    const int x0 = groove.left() + thumb / 2 +
-                   QStyle::sliderPositionFromValue(minimum(), maximum(), m_selectionStart, span);
-    const int x1 = groove.left() + thumb / 2 +
-                   QStyle::sliderPositionFromValue(minimum(), maximum(), m_selectionEnd, span);
-    QColor band = palette().color(QPalette::Highlight);
     const int mid = groove.center().y();
-    painter.fillRect(QRect(QPoint(x0, mid - 1), QPoint(x1, mid + 1)), band);
+    painter.fillRect(
+        QRect(QPoint(centreFor(m_selectionStart), mid - 1), QPoint(centreFor(m_selectionEnd), mid + 1)),
+        palette().color(QPalette::Highlight));
 
     option.subControls = QStyle::SC_SliderHandle;
     if (isSliderDown())

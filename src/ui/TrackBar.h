@@ -16,6 +16,11 @@ public:
     int selectionStart() const { return m_selectionStart; }
     int selectionEnd() const { return m_selectionEnd; }
 
+    // The horizontal pixel at which the thumb's centre stands for `value`.
+    int centreFor(int value) const;
+    // Where the thumb is now.
+    QRect thumbRect() const;
+
     // Moves the thumb without announcing it.
     void setPosition(int position);
     int position() const { return value(); }

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "UiFixture.h"
+
+#include "app/SystemSeparators.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace pendrel::test {
+
+TCalcForm& UiFixture::openWindow() {
+    return openWindow(systemSeparators());
+}
+
+TCalcForm& UiFixture::openWindow(const calc::Separators& separators) {
+    m_form = std::make_unique<TCalcForm>(separators);
+    m_form->show();
+    if (!QTest::qWaitForWindowExposed(m_form.get()))
+        qWarning("window was not exposed");
+    return *m_form;
+}
+
+QString UiFixture::textOf(const char* name) {
+    const QString objectName = QString::fromLatin1(name);
+    if (auto* label = m_form->findChild<QLabel*>(objectName))
+        return label->text();
+    if (auto* edit = m_form->findChild<QLineEdit*>(objectName))
+        return edit->text();
+    return QStringLiteral("<no control %1>").arg(objectName);
+}
+
+void UiFixture::fixtureInit() {
+    m_dialogsExpected = false;
+    m_dialogTexts.clear();
+    m_unexpected.clear();
+    m_watch.setInterval(20);
+    connect(&m_watch, &QTimer::timeout, this, &UiFixture::closeModalDialogs, Qt::UniqueConnection);
+    m_watch.start();
+}
+
+void UiFixture::fixtureCleanup() {
+    closeModalDialogs();
+    m_watch.stop();
+    m_form.reset();
+    QVERIFY2(m_unexpected.isEmpty(),
+             qPrintable(QStringLiteral("unexpected dialog: ") + m_unexpected.join(u'|')));
+}
+
+void UiFixture::closeModalDialogs() {
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        QString text = modal->windowTitle();
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            text = box->text();
+        (m_dialogsExpected ? m_dialogTexts : m_unexpected).append(text);
+        modal->close();
+    }
+}
+
+} // namespace pendrel::test

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "app/CalcForm.h"
+
+#include <QLabel>
+#include <QObject>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace pendrel::test {
+
+// Gives each test a fresh main window, built the way the program builds it,
+// and fails the test when a modal dialog turns up that the test did not expect
+// (the dialog is closed so the run never hangs on it).
+class UiFixture : public QObject {
+    Q_OBJECT
+public:
+    // Called by a test that expects dialogs: they are closed and counted.
+    void expectDialogs() { m_dialogsExpected = true; }
+    const QStringList& dialogTexts() const { return m_dialogTexts; }
+
+protected:
+    // Builds the window; by default with the locale's separators, as the program does.
+    TCalcForm& openWindow();
+    TCalcForm& openWindow(const calc::Separators& separators);
+    TCalcForm& window() { return *m_form; }
+
+    template <typename T> T* control(const char* name) {
+        T* found = m_form->findChild<T*>(QString::fromLatin1(name));
+        if (!found)
+            qWarning("no control named %s", name);
+        return found;
+    }
+    QString textOf(const char* name);
+
+    // For QtTest's per-test hooks in the derived classes.
+    void fixtureInit();
+    void fixtureCleanup();
+
+private:
+    void closeModalDialogs();
+
+    std::unique_ptr<TCalcForm> m_form;
+    QTimer m_watch;
+    bool m_dialogsExpected = false;
+    QStringList m_dialogTexts;
+    QStringList m_unexpected;
+};
+
+} // namespace pendrel::test

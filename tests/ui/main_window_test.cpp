@@ -1,0 +1,259 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "UiFixture.h"
+
+#include "ui/TrackBar.h"
+#include "ui/UpDownSpin.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+
+#include <array>
+
+using pendrel::ui::TrackBar;
+using pendrel::ui::UpDownSpin;
+
+namespace {
+
+constexpr std::array<const char*, 8> kSpins = {"UpDownTempo1", "UpDownTempo4", "UpDownTempo2",
+                                               "UpDownTempo3", "UpDownTempo5", "UpDownTempoSample",
+                                               "UpDownPNote",  "UpDownpTempo"};
+constexpr std::array<const char*, 8> kEdits = {"Tempo1", "Tempo4", "Tempo2", "Tempo3",
+                                               "Tempo5", "Edit2",  "Edit4",  "Edit5"};
+constexpr std::array<const char*, 8> kTrackBars = {"TrackBar1",     "TrackBar4",     "TrackBar2",
+                                                   "TrackBar3",     "TrackBar5",     "TrackBarSample",
+                                                   "TrackBarPNote", "TrackBarpTempo"};
+
+} // namespace
+
+class MainWindowTest : public pendrel::test::UiFixture {
+    Q_OBJECT
+
+    // Every tempo control and the OffShift echo show `tempo`, and the dl-MS page was computed from it.
+    void verifyTempoEverywhere(int tempo) {
+        const QString text = QString::number(tempo);
+        for (std::size_t i = 0; i < kSpins.size(); ++i) {
+            QCOMPARE(control<UpDownSpin>(kSpins[i])->value(), tempo);
+            QCOMPARE(textOf(kEdits[i]), text);
+            QCOMPARE(control<TrackBar>(kTrackBars[i])->value(), tempo);
+        }
+        QCOMPARE(textOf("OTempo"), text);
+        QCOMPARE(window().sharedTempo().CurTempo, double(tempo));
+    }
+
+    void setTempoFromKeyboard(int tempo) {
+        auto* bar = control<TrackBar>("TrackBar1");
+        bar->setFocus();
+        while (bar->value() != tempo)
+            QTest::keyClick(bar, bar->value() < tempo ? Qt::Key_Right : Qt::Key_Left);
+    }
+
+    // A click on one arrow of a spin button, where a user would click it.
+    static void clickArrow(UpDownSpin* spin, bool up) {
+        const QPoint at(spin->width() - 5, up ? 4 : spin->height() - 4);
+        QTest::mouseClick(spin, Qt::LeftButton, {}, at);
+    }
+
+private slots:
+    void init() { fixtureInit(); }
+    void cleanup() { fixtureCleanup(); }
+
+    void starts_on_the_front_page_at_120_with_every_page_computed() {
+        auto& form = openWindow();
+        QCOMPARE(form.windowTitle(), QStringLiteral("Pendrel for Windows v1.7.5"));
+        auto* pages = control<QTabWidget>("PageControl1");
+        QCOMPARE(pages->currentIndex(), 0);
+        QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TabAbout"));
+        QCOMPARE(pages->size(), QSize(453, 259));
+        QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+        QCOMPARE(form.minimumSize(), form.maximumSize());
+
+        verifyTempoEverywhere(120);
+        QCOMPARE(textOf("D1"), QStringLiteral("1000.00"));
+        QCOMPARE(textOf("D10"), QStringLiteral("166.66"));
+        QCOMPARE(textOf("D12"), QStringLiteral("41.66"));
+        QCOMPARE(textOf("D1_1"), QStringLiteral("1000.00"));
+        QCOMPARE(textOf("D2_2"), QStringLiteral("500.00"));
+
+        auto* metro = control<QTimer>("TimerMetro");
+        auto* pan = control<QTimer>("TimeraPan");
+        QVERIFY(metro->isActive() && pan->isActive());
+        QCOMPARE(metro->interval(), 500);
+        QCOMPARE(pan->interval(), 1000);
+    }
+
+    void the_fifteen_tabs_stand_in_order() {
+        openWindow();
+        const QStringList tabs = {"FrontPage", "dl-MS",    "dl-TC",      "Pitch",   "AutoPan",
+                                  "OffSync",   "OffShift", "Metronome",  "CM-Time", "48AdvOut",
+                                  "Memory",    "Samples",  "TransTable", "NotePan", "PTempo"};
+        auto* pages = control<QTabWidget>("PageControl1");
+        QCOMPARE(pages->count(), tabs.size());
+        for (int i = 0; i < tabs.size(); ++i)
+            QCOMPARE(pages->tabText(i), tabs[i]);
+    }
+
+    void dragging_trackbar1_to_130_moves_every_header() {
+        openWindow();
+        control<QTabWidget>("PageControl1")->setCurrentIndex(1);
+        auto* bar = control<TrackBar>("TrackBar1");
+        const QPoint grip = bar->thumbRect().center();
+        const QPoint target(bar->centreFor(130), grip.y());
+        QTest::mousePress(bar, Qt::LeftButton, {}, grip);
+        for (int x = grip.x(); x <= target.x(); ++x)
+            QTest::mouseMove(bar, QPoint(x, grip.y()));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, target);
+
+        verifyTempoEverywhere(130);
+        QCOMPARE(textOf("D1"), QStringLiteral("923.07"));
+        QCOMPARE(textOf("D1_1"), QStringLiteral("923.07"));
+        QCOMPARE(textOf("D2_2"), QStringLiteral("461.53"));
+        QCOMPARE(control<QTimer>("TimerMetro")->interval(), 461);
+        QCOMPARE(control<QTimer>("TimeraPan")->interval(), 923);
+    }
+
+    void spin_presses_data() {
+        QTest::addColumn<QString>("spin");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("UpDownTempo5 up at 240 stays") << "UpDownTempo5" << 240 << true << 240;
+        QTest::newRow("UpDownTempo1 down at 1 stays") << "UpDownTempo1" << 1 << false << 1;
+        QTest::newRow("UpDownpTempo down at 121 gives 120") << "UpDownpTempo" << 121 << false << 120;
+        QTest::newRow("UpDownTempoSample up at 1 gives 2") << "UpDownTempoSample" << 1 << true << 2;
+        QTest::newRow("UpDownTempo2 down at 240 gives 239") << "UpDownTempo2" << 240 << false << 239;
+    }
+
+    void spin_presses() {
+        QFETCH(QString, spin);
+        QFETCH(int, start);
+        QFETCH(bool, up);
+        QFETCH(int, expected);
+        openWindow();
+        setTempoFromKeyboard(start);
+        const QString halfNoteBefore = textOf("D1");
+
+        clickArrow(control<UpDownSpin>(qPrintable(spin)), up);
+
+        verifyTempoEverywhere(expected);
+        if (expected == start)
+            QCOMPARE(textOf("D1"), halfNoteBefore);
+    }
+
+    void arrow_keys_step_the_spin_button_with_focus() {
+        openWindow();
+        auto* spin = control<UpDownSpin>("UpDownTempo4");
+        control<QTabWidget>("PageControl1")->setCurrentIndex(2);
+        spin->setFocus();
+        QTest::keyClick(spin, Qt::Key_Up);
+        QTest::keyClick(spin, Qt::Key_Up);
+        QTest::keyClick(spin, Qt::Key_Down);
+        verifyTempoEverywhere(121);
+        QCOMPARE(textOf("D2"), QStringLiteral("495.86"));
+    }
+
+    void typed_tempo3_is_read_on_the_next_arrow_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("200 steps to 201") << "200" << 201;
+        QTest::newRow("240 cannot step up") << "240" << 240;
+        QTest::newRow("500 is ignored") << "500" << 121;
+        QTest::newRow("letters are ignored") << "abc" << 121;
+    }
+
+    void typed_tempo3_is_read_on_the_next_arrow() {
+        QFETCH(QString, typed);
+        QFETCH(int, expected);
+        openWindow();
+        control<QTabWidget>("PageControl1")->setCurrentIndex(5);
+        auto* spin = control<UpDownSpin>("UpDownTempo3");
+        auto* edit = control<QLineEdit>("Tempo3");
+        QVERIFY(!edit->isReadOnly());
+        QVERIFY(control<QLineEdit>("Tempo1")->isReadOnly());
+
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), typed);
+        // Typing alone changes nothing else, and leaving the edit keeps the text.
+        control<TrackBar>("TrackBar3")->setFocus();
+        QCOMPARE(edit->text(), typed);
+        QCOMPARE(textOf("Tempo1"), QStringLiteral("120"));
+        QCOMPARE(textOf("D1"), QStringLiteral("1000.00"));
+
+        clickArrow(spin, true);
+
+        if (expected == 240 && typed == QStringLiteral("240")) {
+            // At the top of the range the arrow does nothing: the typed text stays unread.
+            QCOMPARE(textOf("Tempo1"), QStringLiteral("120"));
+            return;
+        }
+        verifyTempoEverywhere(expected);
+    }
+
+    void timers_follow_the_tempo_at_97() {
+        openWindow();
+        setTempoFromKeyboard(97);
+        QCOMPARE(textOf("D2"), QStringLiteral("618.55"));
+        QCOMPARE(control<QTimer>("TimerMetro")->interval(), 618);
+        QCOMPARE(control<QTimer>("TimeraPan")->interval(), 1237);
+        QVERIFY(control<QTimer>("TimerMetro")->isActive());
+    }
+
+    void page_menu_shows_each_page() {
+        openWindow();
+        const QStringList items = {"Top1",
+                                   "dlMS",
+                                   "dlTC1",
+                                   "Pitch1",
+                                   "AutoPan1",
+                                   "OffSync1",
+                                   "OffShift1",
+                                   "Metronome1",
+                                   "CMTime1",
+                                   "N48AdvanceOut1",
+                                   "Memory1",
+                                   "LoopSamples1",
+                                   "TransposeMatrix1",
+                                   "LFO1",
+                                   "PitchtoTempo1"};
+        auto* pages = control<QTabWidget>("PageControl1");
+        auto* menu = control<QMenu>("Help2");
+        QCOMPARE(menu->actions().size(), items.size());
+        for (int i = items.size() - 1; i >= 0; --i) {
+            QAction* item = menu->actions().at(i);
+            QCOMPARE(item->objectName(), items[i]);
+            item->trigger();
+            QCOMPARE(pages->currentIndex(), i);
+            item->trigger();
+            QCOMPARE(pages->currentIndex(), i);
+        }
+        QCOMPARE(textOf("D1"), QStringLiteral("1000.00"));
+    }
+
+    void file_exit_closes_the_window() {
+        auto& form = openWindow();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(&form, Qt::Key_F, Qt::AltModifier);
+        auto* file = control<QMenu>("File1");
+        QTRY_VERIFY(file->isVisible());
+        QTest::keyClick(file, Qt::Key_E);
+        QTRY_VERIFY(!form.isVisible());
+    }
+
+    void comma_decimal_separator_reaches_every_text() {
+        openWindow({",", "."});
+        QCOMPARE(textOf("D1"), QStringLiteral("1000,00"));
+        QCOMPARE(textOf("D1_1"), QStringLiteral("1000,00"));
+        setTempoFromKeyboard(97);
+        QCOMPARE(textOf("D1"), QStringLiteral("1237,11"));
+        QCOMPARE(textOf("D2_2"), QStringLiteral("618,55"));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
