@@ -10,7 +10,6 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pendrel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Pendrel"));
     try {
         pendrel::TCalcForm CalcForm(pendrel::systemSeparators());
         CalcForm.show();

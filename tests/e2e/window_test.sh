@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Starts the built program in a real X window (Xvfb) with a private sound
+# server, checks the window's title, saves a screenshot, closes the window
+# through File > Exit and checks the exit code.
+# usage: window_test.sh <pendrel executable> <screenshot.png>
+set -euo pipefail
+app=$1
+shot=$2
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A display of our own; Xvfb writes the number it took.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# A private PulseAudio with a null sink, so the click sound opens as on a desktop.
+mkdir -p "$work/run" "$work/state"
+cat >"$work/server.pa" <<PA
+load-module module-native-protocol-unix auth-anonymous=1 socket=$work/run/native
+load-module module-null-sink sink_name=e2e
+set-default-sink e2e
+PA
+export PULSE_RUNTIME_PATH=$work/run PULSE_STATE_PATH=$work/state PULSE_SERVER=unix:$work/run/native
+printf 'autospawn = no\n' >"$work/client.conf"
+export PULSE_CLIENTCONFIG=$work/client.conf
+pulseaudio -n --daemonize=no --system=false --exit-idle-time=-1 --use-pid-file=no --realtime=no \
+    --high-priority=no --log-target=stderr -F "$work/server.pa" 2>"$work/pulse.log" &
+pids+=($!)
+for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+pactl info >/dev/null 2>&1 || fail "pulseaudio did not start: $(cat "$work/pulse.log")"
+
+unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+(cd "$(dirname "$app")" && exec "$app") 2>"$work/app.log" &
+app_pid=$!
+pids+=($app_pid)
+
+title="Pendrel for Windows v1.7.5"
+window=$(timeout 30 xdotool search --sync --onlyvisible --name "^${title}\$" | head -n1) ||
+    fail "no window titled '$title' mapped: $(cat "$work/app.log")"
+[ "$(xdotool getwindowname "$window")" = "$title" ] || fail "title is '$(xdotool getwindowname "$window")'"
+# Nothing but the main window may be up: an error box would stand beside it.
+others=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -v -x "$window" || true)
+for w in $others; do
+    name=$(xdotool getwindowname "$w" 2>/dev/null || true)
+    [ -z "$name" ] || [ "$name" = "$title" ] || fail "unexpected window '$name'"
+done
+
+sleep 0.5
+import -window "$window" "$shot" || fail "screenshot failed"
+[ -s "$shot" ] || fail "empty screenshot"
+
+# File > Exit from the keyboard, as a user would.
+xdotool windowfocus --sync "$window"
+xdotool key --window "$window" alt+f
+sleep 0.3
+xdotool key e
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after File > Exit"
+set +e
+wait "$app_pid"
+status=$?
+set -e
+[ "$status" -eq 0 ] || fail "exit code $status: $(cat "$work/app.log")"
+echo "window test passed: title '$title', screenshot $shot"
