@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 using pendrel::audio::ClickPlayer;
@@ -38,13 +39,14 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     const QCommandLineOption tempos("tempos", "Comma-separated tempos to play in turn.", "bpm",
                                     "60,97,233,240");
-    const QCommandLineOption seconds("seconds", "How long each tempo plays.", "s", "3");
+    const QCommandLineOption seconds("seconds", "How long each tempo plays at least.", "s", "3");
+    const QCommandLineOption minBeats("min-beats", "How many beats each tempo plays at least.", "n", "5.5");
     const QCommandLineOption gap("gap-ms", "Silence between tempos.", "ms", "1600");
     const QCommandLineOption busy("busy", "Keep this (GUI) thread busy for 200 ms at a time while playing.");
     const QCommandLineOption untilFailure("until-failure",
                                           "Play at 120 bpm for this long, reporting device failures.", "s");
     const QCommandLineOption file("file", "Click sound to open.", "path", "click.wav");
-    parser.addOptions({tempos, seconds, gap, busy, untilFailure, file});
+    parser.addOptions({tempos, seconds, minBeats, gap, busy, untilFailure, file});
     parser.process(app);
 
     ClickPlayer player;
@@ -89,7 +91,9 @@ int main(int argc, char** argv) {
         player.setTempo(bpm);
         player.restartBeat();
         player.setSounding(true);
-        runFor(int(parser.value(seconds).toDouble() * 1000));
+        runFor(
+            int(std::max(parser.value(seconds).toDouble(), parser.value(minBeats).toDouble() * 60.0 / bpm) *
+                1000));
         player.setSounding(false);
         runFor(parser.value(gap).toInt());
         say(QStringLiteral("segment bpm=%1 clicks=%2 underruns=%3")
