@@ -59,6 +59,15 @@ using CmTimeResult =
 // The solver behind the Calc. button. Positions are the computed whole numbers,
 // whatever the spin buttons' ranges; the texts keep the computed values, so later
 // solves, which read the texts, carry the fractions on.
+//
+// Texts are read as exact decimals with the given separator. Tempo: a zero
+// playing time, or a bar text that is not a number above zero, gives the
+// message, and nothing is divided. Measure and Time: a tempo text that is not a
+// number above zero ("0.00", "", "abc") gives std::monostate: nothing to divide
+// by, so nothing changes and nothing is shown, as when a Measure solve has no
+// bits per bar above zero. Time does the same for a bar text that is unreadable
+// or below zero. The two-decimal texts keep every integer digit (no exponent,
+// no cut to ten significant digits).
 CmTimeResult calcCmTime(const CmTimeInputs& inputs, const Separators& separators);
 
 // A solved position brought into a spin button's or track bar's range, for

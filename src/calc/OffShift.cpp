@@ -28,7 +28,7 @@ EditPointTexts calcShiftAdvance(const TimecodeSettings& settings, const TargetTi
     const long frameRate = settings.frameRate;
     const long unitsPerFrame = settings.bitsPerFrame;
     const OffsetParts offset = splitOffset(settings);
-    const Integer offsetMinutes = modulo(offset.minutes, 60);
+    const Integer offsetMinutes = floorRemainder(offset.minutes, 60);
 
     // The part of the target below the second, in milliseconds, against the
     // offset's. Both are exact, so a difference of exactly zero borrows nothing.
@@ -111,11 +111,11 @@ EditPointTexts calcShiftDelay(const TimecodeSettings& settings, const TargetTime
     EditPointTexts texts;
     texts.dm1 = formatInteger(floorDiv(shownSeconds, 60));
     texts.hm1 = formatInteger(floorDiv(tcSeconds, 60));
-    texts.ds1 = formatInteger(modulo(shownSeconds, 60));
-    texts.hs1 = formatInteger(modulo(tcSeconds, 60));
+    texts.ds1 = formatInteger(floorRemainder(shownSeconds, 60));
+    texts.hs1 = formatInteger(floorRemainder(tcSeconds, 60));
     texts.df1 = formatFixed((shown - shownSeconds) * 1000, 2, separators);
-    texts.hf1 = formatInteger(modulo(floorDiv(total, unitsPerFrame), frameRate));
-    texts.hb1 = formatInteger(modulo(total, unitsPerFrame));
+    texts.hf1 = formatInteger(floorRemainder(floorDiv(total, unitsPerFrame), frameRate));
+    texts.hb1 = formatInteger(floorRemainder(total, unitsPerFrame));
     return texts;
 }
 

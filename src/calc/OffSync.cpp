@@ -16,11 +16,11 @@ OffsetParts splitOffset(const TimecodeSettings& settings) {
 
     const Integer wholeSeconds = floorOf(p.seconds);
     p.minutes = floorOf(p.seconds / 60);
-    p.secondsInMinute = modulo(wholeSeconds, 60);
+    p.secondsInMinute = floorRemainder(wholeSeconds, 60);
     p.secondFraction = p.seconds - wholeSeconds;
 
     p.wholeFrames = floorOf(p.units / settings.bitsPerFrame);
-    p.frames = modulo(p.wholeFrames, settings.frameRate);
+    p.frames = floorRemainder(p.wholeFrames, settings.frameRate);
     p.unitsInFrame = p.units - Rational(p.wholeFrames * settings.bitsPerFrame);
     p.wholeUnitsInFrame = floorOf(p.unitsInFrame);
     return p;

@@ -15,7 +15,7 @@ inline constexpr std::array<int, 2> kFrameRateTable = {25, 30};
 
 // Remainder of a floored division, never negative for a positive modulus: the
 // seconds within the minute, the frames within the second.
-inline Integer modulo(const Integer& value, long modulus) {
+inline Integer floorRemainder(const Integer& value, long modulus) {
     Integer r;
     mpz_fdiv_r_ui(r.get_mpz_t(), value.get_mpz_t(), static_cast<unsigned long>(modulus));
     return r;
