@@ -160,6 +160,25 @@ long timecodeUnits(const std::string& m, const std::string& s, const std::string
     return ((asLong(m) * 60 + asLong(s)) * rate + asLong(f)) * perFrame + asLong(u);
 }
 
+// The DASH row's milliseconds, exactly, in 1/(100 x tempo x F x U) ms so that
+// every quantity is whole: the target, the offset, the edit point shown.
+struct ScaledMs {
+    long unit; // tempo x F x U: one hundredth of a millisecond
+    long target;
+    long offset;
+    long shown;
+};
+
+ScaledMs scaledMs(const TimecodeSettings& s, const TargetTime& t, const EditPointTexts& edit) {
+    const long perFrame = s.bitsPerFrame;
+    const long d = static_cast<long>(s.tempo) * s.frameRate * perFrame;
+    return {d,
+            ((t.minutes * 60L + t.seconds) * 1000 * d + (t.frames * perFrame + t.units) * 1000L * s.tempo) *
+                100,
+            60000L * s.beatType * s.measureCount * s.frameRate * perFrame * 100,
+            ((asLong(edit.dm1) * 60 + asLong(edit.ds1)) * 1000 * 100 + hundredthsOf(edit.df1)) * d};
+}
+
 // A fixed pseudo-random sequence of in-range targets and settings, the same on every run.
 struct Lcg {
     unsigned long state = 12345;
@@ -201,15 +220,8 @@ TEST(OffShift, delay_minus_offset_is_the_target) {
                   target)
             << s.tempo << " bpm " << s.beatType << "/" << s.measureCount;
 
-        // In 1/(100 x tempo x F x U) ms, so every quantity is whole.
-        const long d = static_cast<long>(s.tempo) * rate * perFrame;
-        const long targetScaled =
-            ((t.minutes * 60L + t.seconds) * 1000 * d + (t.frames * perFrame + t.units) * 1000L * s.tempo) *
-            100;
-        const long offsetScaled = 60000L * s.beatType * s.measureCount * rate * perFrame * 100;
-        const long shown =
-            ((asLong(edit.dm1) * 60 + asLong(edit.ds1)) * 1000 * 100 + hundredthsOf(edit.df1)) * d;
-        ASSERT_LE(2 * std::labs(targetScaled + offsetScaled - shown), d) << s.tempo << " " << edit.df1;
+        const ScaledMs ms = scaledMs(s, t, edit);
+        ASSERT_LE(2 * std::labs(ms.target + ms.offset - ms.shown), ms.unit) << s.tempo << " " << edit.df1;
         ASSERT_LT(hundredthsOf(edit.df1), 100000);
     });
 }
@@ -238,16 +250,10 @@ TEST(OffShift, advance_stays_within_the_hour_and_undoes_the_offset) {
                           timecodeUnits(offset.hm, offset.hs, offset.hf, offset.hb, rate, perFrame);
         ASSERT_EQ(back % hour, target) << s.tempo << " bpm " << s.beatType << "/" << s.measureCount;
 
-        const long d = static_cast<long>(s.tempo) * rate * perFrame;
-        const long hourScaled = 3600L * 1000 * 100 * d;
-        const long targetScaled =
-            ((t.minutes * 60L + t.seconds) * 1000 * d + (t.frames * perFrame + t.units) * 1000L * s.tempo) *
-            100;
-        const long offsetScaled = 60000L * s.beatType * s.measureCount * rate * perFrame * 100;
-        const long shown =
-            ((asLong(edit.dm1) * 60 + asLong(edit.ds1)) * 1000 * 100 + hundredthsOf(edit.df1)) * d;
-        const long cutAway = (((targetScaled - offsetScaled - shown) % hourScaled) + hourScaled) % hourScaled;
-        ASSERT_LT(cutAway, d) << s.tempo << " " << edit.df1;
+        const ScaledMs ms = scaledMs(s, t, edit);
+        const long hourScaled = 3600L * 1000 * 100 * ms.unit;
+        const long cutAway = (((ms.target - ms.offset - ms.shown) % hourScaled) + hourScaled) % hourScaled;
+        ASSERT_LT(cutAway, ms.unit) << s.tempo << " " << edit.df1;
     });
 }
 
