@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CalcForm.h"
 
+#include "audio/ClickPlayer.h"
 #include "ui/AutoPanPage.h"
 #include "ui/Controls.h"
 #include "ui/DelayMsPage.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -128,6 +130,11 @@ TCalcForm::TCalcForm(const calc::Separators& separators, QWidget* parent)
     TimeraPan->setObjectName(s("TimeraPan"));
     TimeraPan->start(1000);
 
+    MediaPlayer1 = new audio::ClickPlayer(this);
+    MediaPlayer1->setObjectName(s("MediaPlayer1"));
+    // A device that fails while clicking is reported once; the player stays silent until reopened.
+    connect(MediaPlayer1, &audio::ClickPlayer::deviceFailed, this, &TCalcForm::showError);
+
     buildPages();
     buildMenus();
 
@@ -190,11 +197,19 @@ void TCalcForm::wireTempoHeader(ui::TempoHeader* header) {
     // Before a step the spin button still shows the tempo in effect, after it the new one;
     // both are fanned out, so every press recomputes twice and ends on the new tempo.
     connect(spin, &ui::UpDownSpin::changing, this,
-            [this, spin, spinName] { m_tempo.change(spin->position(), spinName); });
+            [this, spin, spinName] { tempoControlChanged(spin->position(), spinName); });
     connect(spin, &ui::UpDownSpin::clicked, this,
-            [this, spin, spinName] { m_tempo.change(spin->position(), spinName); });
+            [this, spin, spinName] { tempoControlChanged(spin->position(), spinName); });
     connect(trackBar, &QSlider::valueChanged, this,
-            [this, trackName](int position) { m_tempo.change(position, trackName); });
+            [this, trackName](int position) { tempoControlChanged(position, trackName); });
+}
+
+void TCalcForm::tempoControlChanged(int position, std::string_view source) {
+    m_tempo.change(position, source);
+    // The click keeps its beat through a fan-out that repeats the tempo in effect;
+    // only a new tempo starts a fresh beat.
+    if (MediaPlayer1->tempo() != position)
+        MediaPlayer1->setTempo(position);
 }
 
 void TCalcForm::buildMenus() {
@@ -227,10 +242,29 @@ void TCalcForm::FormCreate() {
     m_tempo.CurTempo = 120.0;
     PageControl1->setCurrentIndex(0);
     m_tempo.mirrorAll();
+
+    // The click sound is looked up by its bare name. A missing file or sound
+    // device is reported, and every page is still computed: the calculator
+    // works without its metronome.
+    MediaPlayer1->setTempo(static_cast<int>(m_tempo.CurTempo));
+    if (!MediaPlayer1->open(s("click.wav")))
+        showError(MediaPlayer1->errorString());
+
     m_tempo.recalculateAll();
 }
 
+void TCalcForm::showError(const QString& text) {
+    // One box at a time: a second failure while the first is unanswered adds nothing.
+    const QString boxName = s("PendrelErrorBox");
+    if (findChild<QMessageBox*>(boxName))
+        return;
+    QMessageBox box(QMessageBox::Critical, s("Pendrel"), text, QMessageBox::Ok, this);
+    box.setObjectName(boxName);
+    box.exec();
+}
+
 void TCalcForm::Quit1Click() {
+    MediaPlayer1->close();
     close();
 }
 

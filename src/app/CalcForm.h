@@ -6,13 +6,17 @@
 
 #include <QMainWindow>
 
-#include <vector>
+#include <string_view>
 
 class QLabel;
 class QTabWidget;
 class QTimer;
 
 namespace pendrel {
+
+namespace audio {
+class ClickPlayer;
+}
 
 namespace ui {
 class AutoPanPage;
@@ -40,6 +44,8 @@ private:
     void wireTempoHeader(ui::TempoHeader* header);
     void FormCreate();
     void Quit1Click();
+    void tempoControlChanged(int position, std::string_view source);
+    void showError(const QString& text);
 
     const calc::Separators m_separators;
     tempo::SharedTempo m_tempo;
@@ -48,6 +54,7 @@ private:
     QTimer* TimerMetro = nullptr;
     QTimer* TimeraPan = nullptr;
     QLabel* OTempo = nullptr;
+    audio::ClickPlayer* MediaPlayer1 = nullptr;
 
     ui::DelayMsPage* m_delayMs = nullptr;
     ui::AutoPanPage* m_autoPan = nullptr;

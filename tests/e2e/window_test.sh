@@ -24,21 +24,13 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
 
-# A private PulseAudio with a null sink, so the click sound opens as on a desktop.
-mkdir -p "$work/run" "$work/state"
-cat >"$work/server.pa" <<PA
-load-module module-native-protocol-unix auth-anonymous=1 socket=$work/run/native
-load-module module-null-sink sink_name=e2e
-set-default-sink e2e
-PA
-export PULSE_RUNTIME_PATH=$work/run PULSE_STATE_PATH=$work/state PULSE_SERVER=unix:$work/run/native
-printf 'autospawn = no\n' >"$work/client.conf"
-export PULSE_CLIENTCONFIG=$work/client.conf
-pulseaudio -n --daemonize=no --system=false --exit-idle-time=-1 --use-pid-file=no --realtime=no \
-    --high-priority=no --log-target=stderr -F "$work/server.pa" 2>"$work/pulse.log" &
-pids+=($!)
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl info >/dev/null 2>&1 || fail "pulseaudio did not start: $(cat "$work/pulse.log")"
+# A private sound server, so the click sound opens as on a desktop.
+pulse=$(dirname "$0")/../../scripts/private-pulse.sh
+"$pulse" start "$work/pulse" || fail "no sound server"
+trap '"$pulse" stop "$work/pulse"; cleanup' EXIT
+set -a
+eval "$("$pulse" env "$work/pulse")"
+set +a
 
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 (cd "$(dirname "$app")" && exec "$app") 2>"$work/app.log" &

@@ -5,10 +5,12 @@
 #include "ui/UpDownSpin.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <array>
 
@@ -243,6 +245,31 @@ private slots:
         QTRY_VERIFY(file->isVisible());
         QTest::keyClick(file, Qt::Key_E);
         QTRY_VERIFY(!form.isVisible());
+    }
+
+    void missing_click_sound_is_reported_once_and_every_page_is_still_computed() {
+        QTemporaryDir elsewhere;
+        const QString home = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        expectDialogs();
+        auto& form = openWindow();
+        QVERIFY(QDir::setCurrent(home));
+
+        QCOMPARE(dialogTexts().size(), 1);
+        QVERIFY2(dialogTexts().first().contains(QStringLiteral("click.wav")),
+                 qPrintable(dialogTexts().first()));
+        QCOMPARE(textOf("D1"), QStringLiteral("1000.00"));
+        QCOMPARE(textOf("D2_2"), QStringLiteral("500.00"));
+        QCOMPARE(control<QTimer>("TimerMetro")->interval(), 500);
+
+        setTempoFromKeyboard(97);
+        QCOMPARE(textOf("D2"), QStringLiteral("618.55"));
+        QCOMPARE(dialogTexts().size(), 1);
+
+        // Exit with no sound open closes quietly.
+        control<QAction>("Quit1")->trigger();
+        QTRY_VERIFY(!form.isVisible());
+        QCOMPARE(dialogTexts().size(), 1);
     }
 
     void comma_decimal_separator_reaches_every_text() {
