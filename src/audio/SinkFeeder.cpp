@@ -146,6 +146,9 @@ void SinkFeeder::feed() {
         return;
 
     m_scheduler.takeClicks(m_pendingClicks);
+    qCDebug(lcClickFeeder) << "written" << m_written << "rendered" << m_scheduler.position() << "heard"
+                           << heardPosition() << "free" << m_sink->bytesFree() << "pending"
+                           << m_pendingClicks.size() << "state" << m_sink->state();
     if (!m_pendingClicks.empty()) {
         const std::int64_t heard = heardPosition();
         auto firstUnheard = std::find_if(m_pendingClicks.begin(), m_pendingClicks.end(),
