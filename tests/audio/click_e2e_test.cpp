@@ -140,7 +140,8 @@ private:
 class Recorder {
 public:
     explicit Recorder(const PulseServer& server)
-        : m_file(server.path(QStringLiteral("recording.raw"))), m_log(server.path(QStringLiteral("parec.log"))) {
+        : m_file(server.path(QStringLiteral("recording.raw"))),
+          m_log(server.path(QStringLiteral("parec.log"))) {
         m_process.setProcessEnvironment(server.environment());
         m_process.setStandardOutputFile(m_file);
         m_process.setStandardErrorFile(m_log);
