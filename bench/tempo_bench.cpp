@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What one tempo change costs through the real window, and the delay unit alone.
+// What one tempo change costs through the real window, the delay unit alone,
+// and what the open window costs while it waits with the metronome stopped.
 #include "app/CalcForm.h"
 #include "calc/DelayMs.h"
 #include "ui/TrackBar.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <chrono>
+#include <ctime>
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +36,45 @@ void delayUnitOverEveryTempo(benchmark::State& state) {
     }
 }
 BENCHMARK(delayUnitOverEveryTempo)->Unit(benchmark::kMicrosecond);
+
+double processCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// The window open and shown, the click stream running silently and both timers
+// ticking: the share of one core the process takes while nobody touches it.
+void idleWindowCpu(benchmark::State& state) {
+    // Start-up reports a missing click sound in a modal box; close it, so the
+    // figure is still taken, and say so.
+    bool soundFailed = false;
+    QTimer closeBoxes;
+    QObject::connect(&closeBoxes, &QTimer::timeout, &closeBoxes, [&soundFailed] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            soundFailed = true;
+            box->close();
+        }
+    });
+    closeBoxes.start(50);
+    pendrel::TCalcForm form(pendrel::calc::Separators{});
+    form.show();
+    closeBoxes.stop();
+    if (soundFailed)
+        state.SkipWithError("the click sound did not open (no sound server?)");
+
+    for (auto _ : state) {
+        QEventLoop wait;
+        QTimer::singleShot(2000, &wait, &QEventLoop::quit);
+        const double cpuBefore = processCpuSeconds();
+        const auto wallBefore = std::chrono::steady_clock::now();
+        wait.exec();
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+        state.counters["cpu_percent_of_a_core"] = 100.0 * (processCpuSeconds() - cpuBefore) / wall;
+    }
+}
+BENCHMARK(idleWindowCpu)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -5,8 +5,19 @@ set -euo pipefail
 build=${1:-build}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export LC_ALL=C
+build=$(cd "$build" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+
+# The window and the click player open a sound device: give them a private server.
+pulse_dir=$build/bench-pulse
+"$here/private-pulse.sh" start "$pulse_dir"
+trap '"$here/private-pulse.sh" stop "$pulse_dir"' EXIT
+set -a
+eval "$("$here/private-pulse.sh" env "$pulse_dir")"
+set +a
+cd "$build" # where click.wav lies
 status=0
-for b in "$build"/bench/*_bench; do
+for b in bench/*_bench; do
     [ -x "$b" ] || continue
     echo "== $(basename "$b")"
     "$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
