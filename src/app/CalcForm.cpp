@@ -65,24 +65,10 @@ QString s(const char* text) {
     return QString::fromLatin1(text);
 }
 
-// Tempo headers of the pages that have no page of their own yet.
-std::vector<HeaderEntry> plainTempoHeaders() {
-    return {
-        {2,
-         {s("Label14"), s("Tempo4"), s("UpDownTempo4"), s("TrackBar4"), s("Label17"), s("Label18"), false}},
-        {5,
-         {s("Label7"), s("Tempo3"), s("UpDownTempo3"), s("TrackBar3"), s("Label21"), s("Label22"), true, 338,
-          true}},
-        {7, {s("Label25"), s("Tempo5"), s("UpDownTempo5"), s("TrackBar5"), s("Label23"), s("Label24"), true}},
-        {11,
-         {s("Label39"), s("Edit2"), s("UpDownTempoSample"), s("TrackBarSample"), s("Label40"), s("Label41"),
-          true}},
-        {13,
-         {s("Label13"), s("Edit4"), s("UpDownPNote"), s("TrackBarPNote"), s("Label43"), s("Label44"), false}},
-        {14,
-         {s("Label45"), s("Edit5"), s("UpDownpTempo"), s("TrackBarpTempo"), s("Label46"), s("Label47"), false,
-          336}},
-    };
+QWidget* makeSheet(std::size_t index) {
+    auto* sheet = new QWidget();
+    sheet->setObjectName(s(kPages[index].sheet));
+    return sheet;
 }
 
 QWidget* makeFrontPage() {
@@ -154,35 +140,64 @@ void TCalcForm::buildPages() {
     PageControl1->setElideMode(Qt::ElideNone);
     setCentralWidget(PageControl1);
 
+    Sheets sheets{};
+    sheets[0] = makeFrontPage();
+    buildTempoPages(sheets);
+    buildTimecodePages(sheets);
+    buildPitchPages(sheets);
+    for (std::size_t i = 0; i < kPages.size(); ++i) {
+        if (!sheets[i])
+            sheets[i] = makeSheet(i);
+        PageControl1->addTab(sheets[i], s(kPages[i].tab));
+    }
+}
+
+// The pages driven by the tempo: dl-MS, dl-TC, AutoPan, Metronome, Samples, NotePan.
+void TCalcForm::buildTempoPages(Sheets& sheets) {
     m_autoPan = new ui::AutoPanPage();
     m_delayMs =
         new ui::DelayMsPage(m_tempo, m_separators,
                             {m_autoPan->halfNoteText(), m_autoPan->quarterNoteText(), TimerMetro, TimeraPan});
-
-    std::array<QWidget*, kPages.size()> sheets{};
-    sheets[0] = makeFrontPage();
     sheets[1] = m_delayMs;
     sheets[4] = m_autoPan;
-    for (std::size_t i = 0; i < kPages.size(); ++i) {
-        if (!sheets[i]) {
-            sheets[i] = new QWidget();
-            sheets[i]->setObjectName(s(kPages[i].sheet));
-        }
-        PageControl1->addTab(sheets[i], s(kPages[i].tab));
-    }
-
     wireTempoHeader(m_delayMs->header());
     wireTempoHeader(m_autoPan->header());
-    for (const auto& entry : plainTempoHeaders())
-        wireTempoHeader(new ui::TempoHeader(sheets[static_cast<std::size_t>(entry.page)], entry.names));
+    m_tempo.setRoutine(tempo::Routine::CalcDelayMS, [this] { m_delayMs->CalcDelayMS(); });
 
+    sheets[2] = makeSheet(2);
+    wireTempoHeader(new ui::TempoHeader(sheets[2], {s("Label14"), s("Tempo4"), s("UpDownTempo4"),
+                                                    s("TrackBar4"), s("Label17"), s("Label18"), false}));
+    sheets[7] = makeSheet(7);
+    wireTempoHeader(new ui::TempoHeader(sheets[7], {s("Label25"), s("Tempo5"), s("UpDownTempo5"),
+                                                    s("TrackBar5"), s("Label23"), s("Label24"), true}));
+    sheets[11] = makeSheet(11);
+    wireTempoHeader(new ui::TempoHeader(sheets[11], {s("Label39"), s("Edit2"), s("UpDownTempoSample"),
+                                                     s("TrackBarSample"), s("Label40"), s("Label41"), true}));
+    sheets[13] = makeSheet(13);
+    wireTempoHeader(new ui::TempoHeader(sheets[13], {s("Label13"), s("Edit4"), s("UpDownPNote"),
+                                                     s("TrackBarPNote"), s("Label43"), s("Label44"), false}));
+}
+
+// The timecode pages: OffSync, OffShift (with the tempo echo) and CM-Time.
+void TCalcForm::buildTimecodePages(Sheets& sheets) {
+    sheets[5] = makeSheet(5);
+    wireTempoHeader(
+        new ui::TempoHeader(sheets[5], {s("Label7"), s("Tempo3"), s("UpDownTempo3"), s("TrackBar3"),
+                                        s("Label21"), s("Label22"), true, 338, true}));
+    sheets[6] = makeSheet(6);
     OTempo = ui::makeResultLabel(sheets[6], s("OTempo"), s("120"), 300, 20, 40, 12,
                                  Qt::AlignLeft | Qt::AlignVCenter);
     m_tempo.setMirror("OTempo", [this](int position) {
         OTempo->setText(QString::fromStdString(calc::formatGeneral(calc::Rational(position), m_separators)));
     });
+}
 
-    m_tempo.setRoutine(tempo::Routine::CalcDelayMS, [this] { m_delayMs->CalcDelayMS(); });
+// The pitch and recording pages: Pitch, PTempo, TransTable, 48AdvOut, Memory.
+void TCalcForm::buildPitchPages(Sheets& sheets) {
+    sheets[14] = makeSheet(14);
+    wireTempoHeader(
+        new ui::TempoHeader(sheets[14], {s("Label45"), s("Edit5"), s("UpDownpTempo"), s("TrackBarpTempo"),
+                                         s("Label46"), s("Label47"), false, 336}));
 }
 
 void TCalcForm::wireTempoHeader(ui::TempoHeader* header) {
@@ -239,9 +254,15 @@ void TCalcForm::buildMenus() {
 }
 
 void TCalcForm::FormCreate() {
+    // Every page was built with its starting inputs; what remains are the
+    // steps that need the window as a whole.
     m_tempo.CurTempo = 120.0;
     PageControl1->setCurrentIndex(0);
     m_tempo.mirrorAll();
+
+    // The timecode pages' start.
+
+    // The pitch and recording pages' start.
 
     // The click sound is looked up by its bare name. A missing file or sound
     // device is reported, and every page is still computed: the calculator

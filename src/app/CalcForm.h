@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <string_view>
 
 class QLabel;
@@ -39,7 +40,11 @@ public:
     void setAboutBox(TAboutBox* box) { m_aboutBox = box; }
 
 private:
+    using Sheets = std::array<QWidget*, 15>;
     void buildPages();
+    void buildTempoPages(Sheets& sheets);
+    void buildTimecodePages(Sheets& sheets);
+    void buildPitchPages(Sheets& sheets);
     void buildMenus();
     void wireTempoHeader(ui::TempoHeader* header);
     void FormCreate();
@@ -56,8 +61,14 @@ private:
     QLabel* OTempo = nullptr;
     audio::ClickPlayer* MediaPlayer1 = nullptr;
 
+    // The tempo pages.
     ui::DelayMsPage* m_delayMs = nullptr;
     ui::AutoPanPage* m_autoPan = nullptr;
+
+    // The timecode pages.
+
+    // The pitch and recording pages.
+
     TAboutBox* m_aboutBox = nullptr;
 };
 

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Controls.h"
 
+#include "ui/UpDownSpin.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSvgWidget>
 #include <QTimer>
 
@@ -65,6 +70,33 @@ QFrame* makeBevel(QWidget* parent, const QString& name, int x, int y, int width,
     bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
     bevel->setGeometry(x, y, width, height);
     return bevel;
+}
+
+QComboBox* makeComboBox(QWidget* parent, const QString& name, const QStringList& items, int x, int y,
+                        int width, int height, bool editable) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->addItems(items);
+    box->setEditable(editable);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setGeometry(x, y, width, height);
+    box->view()->setStyleSheet(QStringLiteral("QAbstractItemView::item { min-height: 12px; }"));
+    return box;
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, int x, int y, int width,
+                        int height) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(x, y, width, height);
+    return button;
+}
+
+UpDownSpin* makeUpDown(QWidget* parent, const QString& spinName, const QString& editName, int x, int y,
+                       int editWidth, int spinWidth, int height, int minimum, int maximum, int position) {
+    auto* spin = new UpDownSpin(parent, spinName, editName, minimum, maximum, position);
+    spin->setGeometry(x, y, editWidth + spinWidth, height);
+    return spin;
 }
 
 void setIntervalIfChanged(QTimer* timer, int milliseconds) {

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
+class QPushButton;
 class QTimer;
 class QWidget;
 
@@ -34,6 +37,20 @@ QWidget* makePicture(QWidget* parent, const QString& name, const QString& resour
 
 // A box frame (a bevel).
 QFrame* makeBevel(QWidget* parent, const QString& name, int x, int y, int width, int height);
+
+// A drop-down list of fixed items. A fixed list takes no typed text; an
+// editable one does, and adds nothing to its list. Items stand 12 pixels high.
+QComboBox* makeComboBox(QWidget* parent, const QString& name, const QStringList& items, int x, int y,
+                        int width, int height, bool editable = false);
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, int x, int y, int width,
+                        int height);
+
+class UpDownSpin;
+// An edit with its spin button beside it: the edit at (x, y) of editWidth, the
+// spin button of spinWidth to its right, both `height` high.
+UpDownSpin* makeUpDown(QWidget* parent, const QString& spinName, const QString& editName, int x, int y,
+                       int editWidth, int spinWidth, int height, int minimum, int maximum, int position);
 
 // Changing a running timer's interval restarts its count; setting the interval
 // it already has must not, so the beat goes on undisturbed.

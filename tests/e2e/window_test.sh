@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the built program in a real X window (Xvfb) with a private sound
-# server, checks the window's title, saves a screenshot, closes the window
-# through File > Exit and checks the exit code.
+# server, checks the window's title, saves a screenshot of the window and one
+# of every page (e2e-<sheet>.png beside the first), closes the window through
+# File > Exit and checks the exit code.
 # usage: window_test.sh <pendrel executable> <screenshot.png>
 set -euo pipefail
 app=$1
@@ -51,6 +52,23 @@ done
 sleep 0.5
 import -window "$window" "$shot" || fail "screenshot failed"
 [ -s "$shot" ] || fail "empty screenshot"
+
+# Every page as a user sees it, chosen from the Page menu by keyboard.
+sheets=(TabAbout TabDelay TabDelay2 TabPitch TabPan TabOffset1 TabOffset2 TabMetro CMTime P48AdvOut Memory
+    Samples TransMtrx NotePan PTempo)
+shots=$(dirname "$shot")
+xdotool windowfocus --sync "$window"
+for i in "${!sheets[@]}"; do
+    xdotool key --window "$window" alt+p
+    sleep 0.2
+    # The menu opens on its first item.
+    for _ in $(seq "$i"); do xdotool key Down; done
+    xdotool key Return
+    sleep 0.3
+    page_shot="$shots/e2e-${sheets[$i]}.png"
+    import -window "$window" "$page_shot" || fail "screenshot of ${sheets[$i]} failed"
+    [ -s "$page_shot" ] || fail "empty screenshot of ${sheets[$i]}"
+done
 
 # File > Exit from the keyboard, as a user would.
 xdotool windowfocus --sync "$window"
