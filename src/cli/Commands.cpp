@@ -1,0 +1,608 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/Commands.h"
+
+#include "calc/AdvanceOut.h"
+#include "calc/AutoPanRate.h"
+#include "calc/CmTime.h"
+#include "calc/DelayMs.h"
+#include "calc/DelayTc.h"
+#include "calc/Memory.h"
+#include "calc/NotePan.h"
+#include "calc/OffShift.h"
+#include "calc/OffSync.h"
+#include "calc/Pitch.h"
+#include "calc/PitchToTempo.h"
+#include "calc/Samples.h"
+#include "calc/TransposeTable.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <memory>
+#include <optional>
+#include <span>
+
+namespace pendrel::cli {
+namespace {
+
+// The chart every tempo page shows, in the order of its results.
+constexpr std::array<const char*, 12> kNoteLabels = {
+    "Half note",           "Quarter note",        "Eighth note",           "Sixteenth note",
+    "Dotted half note",    "Dotted quarter note", "Dotted eighth note",    "Dotted sixteenth note",
+    "Quarter-note triplet", "Eighth-note triplet", "Sixteenth-note triplet", "Thirty-second-note triplet",
+};
+
+// Numbers on the command line are written the same way in every locale: "130.17".
+const calc::Separators kCommandLine;
+
+std::string lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string joined(std::span<const std::string_view> names, const char* separator = ", ") {
+    std::string out;
+    for (const std::string_view name : names) {
+        if (!out.empty())
+            out += separator;
+        out += name;
+    }
+    return out;
+}
+
+// Position of `text` among `names`, any case.
+std::optional<int> byName(const std::string& text, std::span<const std::string_view> names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (lowered(text) == lowered(std::string(names[i])))
+            return static_cast<int>(i);
+    }
+    return std::nullopt;
+}
+
+// A list option: `find` turns the typed text into the entry's position or nothing.
+// The text is checked while the command line is read, so a bad entry fails there.
+CLI::Validator listEntry(std::function<std::optional<int>(const std::string&)> find, std::string accepted) {
+    return CLI::Validator(
+        [find, accepted](std::string& text) -> std::string {
+            return find(text) ? std::string() : "'" + text + "' is not one of " + accepted;
+        },
+        "");
+}
+
+constexpr std::array<std::string_view, 2> kDirectionNames = {"up", "down"};
+constexpr std::array<std::string_view, 2> kShiftDirectionNames = {"advance", "delay"};
+constexpr std::array<std::string_view, 3> kTargetNames = {"tempo", "measure", "time"};
+constexpr std::array<std::string_view, 3> kBitTypeNames = {"4tech", "80bit", "100sf"};
+
+// An interval by its name in the pitch pages' list ("Per5th") or as 0 to 12 semitones.
+std::optional<int> intervalIndex(const std::string& text) {
+    if (auto index = byName(text, calc::kIntervalNames))
+        return index;
+    const auto semitones = calc::parseDecimal(text, kCommandLine);
+    if (semitones && semitones->get_den() == 1 && *semitones >= 0 && *semitones <= 12)
+        return static_cast<int>(semitones->get_num().get_si());
+    return std::nullopt;
+}
+
+// A fraction of a semitone as the list names it ("12.5%") or as its bare percentage
+// ("12.5", "25"): the value picks the entry.
+std::optional<int> halfToneIndex(std::string text) {
+    if (!text.empty() && text.back() == '%')
+        text.pop_back();
+    const auto percent = calc::parseDecimal(text, kCommandLine);
+    if (!percent)
+        return std::nullopt;
+    for (std::size_t i = 0; i < calc::kHalfToneNames.size(); ++i) {
+        std::string name(calc::kHalfToneNames[i]);
+        name.pop_back();
+        if (calc::parseDecimal(name, kCommandLine) == percent)
+            return static_cast<int>(i);
+    }
+    return std::nullopt;
+}
+
+// The sub-frame unit by its item ("80bit") or its count per frame ("80").
+std::optional<int> bitTypeIndex(const std::string& text) {
+    if (auto index = byName(text, kBitTypeNames))
+        return index;
+    for (std::size_t i = 0; i < calc::kBitTypeTable.size(); ++i) {
+        if (text == std::to_string(calc::kBitTypeTable[i]))
+            return static_cast<int>(i);
+    }
+    return std::nullopt;
+}
+
+// A sampling rate of a page's list, in hertz ("44100") or kilohertz ("44.1").
+template <std::size_t N>
+std::optional<int> rateIndex(const std::string& text, const std::array<long, N>& table) {
+    const auto value = calc::parseDecimal(text, kCommandLine);
+    if (!value)
+        return std::nullopt;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (*value == table[i] || *value * 1000 == table[i])
+            return static_cast<int>(i);
+    }
+    return std::nullopt;
+}
+
+template <std::size_t N> std::string rateList(const std::array<long, N>& table) {
+    std::string out;
+    for (const long rate : table)
+        out += (out.empty() ? "" : ", ") + std::to_string(rate);
+    return out + " (Hz, or the same in kHz)";
+}
+
+// A decimal number as the CM-Time page's texts hold it, between `low` and `high`.
+CLI::Validator decimalIn(int low, int high) {
+    return CLI::Validator(
+        [low, high](std::string& text) -> std::string {
+            const auto value = calc::parseDecimal(text, kCommandLine);
+            if (!value)
+                return "'" + text + "' is not a decimal number";
+            if (*value < low || *value > high)
+                return "Value " + text + " not in range " + std::to_string(low) + " to " + std::to_string(high);
+            return {};
+        },
+        "");
+}
+
+// The page's own text form of a number read from the command line: only the decimal
+// separator can differ.
+std::string inLocale(const std::string& text, const calc::Separators& separators) {
+    std::string out;
+    for (const char c : text)
+        out += c == '.' ? separators.decimal : std::string(1, c);
+    return out;
+}
+
+CLI::Option* addTempo(CLI::App* app, int& tempo) {
+    return app->add_option("tempo,-t,--tempo", tempo, "Tempo in beats per minute, 1 to 240")
+        ->check(CLI::Range(1, 240))
+        ->type_name("BPM")
+        ->capture_default_str();
+}
+
+CLI::Option* addTableOption(CLI::App* app, const std::string& name, std::string& value,
+                            std::function<std::optional<int>(const std::string&)> find,
+                            const std::string& accepted, const std::string& help) {
+    return app->add_option(name, value, help + ": " + accepted)
+        ->check(listEntry(std::move(find), accepted))
+        ->type_name("ENTRY")
+        ->capture_default_str();
+}
+
+// The interval options the Pitch and PTempo pages share.
+struct IntervalOptions {
+    std::string interval = std::string(calc::kIntervalNames[0]);
+    std::string fraction = std::string(calc::kHalfToneNames[0]);
+    std::string direction = "up";
+
+    void add(CLI::App* app) {
+        addTableOption(app, "-i,--interval", interval, intervalIndex,
+                       joined(calc::kIntervalNames) + ", or 0 to 12 semitones", "Interval");
+        addTableOption(app, "-f,--fraction", fraction, halfToneIndex, joined(calc::kHalfToneNames, " "),
+                       "Extra fraction of a semitone, in percent");
+        addTableOption(
+            app, "-d,--direction", direction, [](const std::string& t) { return byName(t, kDirectionNames); },
+            "up or down", "Direction");
+    }
+    int intervalPosition() const { return intervalIndex(interval).value_or(0); }
+    int fractionPosition() const { return halfToneIndex(fraction).value_or(0); }
+    int directionPosition() const { return byName(direction, kDirectionNames).value_or(0); }
+};
+
+// The timecode settings the OffSync and OffShift pages share.
+struct SettingsOptions {
+    int tempo = 120;
+    int beatType = 4;
+    int bars = 1;
+    int frameRate = 30;
+    std::string bitType = "80bit";
+
+    void add(CLI::App* app) {
+        addTempo(app, tempo);
+        app->add_option("-b,--beat-type", beatType, "Beats per bar, 2 to 8")
+            ->check(CLI::Range(2, 8))
+            ->capture_default_str();
+        app->add_option("-m,--bars", bars, "Number of bars, 1 to 200")
+            ->check(CLI::Range(1, 200))
+            ->capture_default_str();
+        app->add_option("--fps", frameRate, "Frames per second: 25 or 30")
+            ->check(CLI::IsMember({25, 30}))
+            ->capture_default_str();
+        addTableOption(app, "--bit-type", bitType, bitTypeIndex, "4tech, 80bit, 100sf (or 4, 80, 100)",
+                       "Sub-frame unit");
+    }
+    calc::TimecodeSettings settings() const {
+        const int bitIndex = bitTypeIndex(bitType).value_or(1);
+        return {.tempo = tempo,
+                .beatType = beatType,
+                .measureCount = bars,
+                .frameRate = frameRate,
+                .bitsPerFrame = calc::kBitTypeTable[static_cast<std::size_t>(bitIndex)],
+                .bitTypeIndex = bitIndex};
+    }
+};
+
+std::vector<ResultLine> noteLines(std::span<const std::string> texts, const std::string& unit) {
+    std::vector<ResultLine> lines;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        lines.push_back({kNoteLabels[i], texts[i], unit});
+    return lines;
+}
+
+std::vector<ResultLine> offsetLines(const calc::OffSyncTexts& t) {
+    return {
+        {"DASH offset minutes", t.dm, "min"},    {"DASH offset seconds", t.ds, "s"},
+        {"DASH offset milliseconds", t.df, "ms"}, {"Timecode offset minutes", t.hm, "min"},
+        {"Timecode offset seconds", t.hs, "s"},  {"Timecode offset frames", t.hf, "frame"},
+        {"Timecode offset units", t.hb, t.type},
+    };
+}
+
+Command delay(CLI::App& root) {
+    struct Options {
+        int tempo = 120;
+        bool timecode = false;
+    };
+    auto o = std::make_shared<Options>();
+    CLI::App* app = root.add_subcommand(
+        "delay", "Delay time of the twelve note values at a tempo, in milliseconds cut to hundredths "
+                 "(dl-MS), or with --timecode in seconds, frames and bits at 30 fps and 80 bits (dl-TC)");
+    addTempo(app, o->tempo);
+    app->add_flag("--timecode,--tc", o->timecode, "Timecode instead of milliseconds");
+    return {app, [o](const calc::Separators& separators) {
+                if (o->timecode)
+                    return Outcome{{"dl-TC", noteLines(calc::delayTc(o->tempo).texts, "")}, {}};
+                return Outcome{{"dl-MS", noteLines(calc::delayMs(o->tempo, separators).texts, "ms")}, {}};
+            }};
+}
+
+Command pan(CLI::App& root) {
+    auto tempo = std::make_shared<int>(120);
+    CLI::App* app = root.add_subcommand(
+        "pan", "Auto-pan rate for one left-right sweep per bar of four beats, with the half-note and "
+               "quarter-note times (AutoPan)");
+    addTempo(app, *tempo);
+    return {app, [tempo](const calc::Separators& separators) {
+                const calc::DelayMsResult delays = calc::delayMs(*tempo, separators);
+                return Outcome{{"AutoPan",
+                                {{"Rate", calc::autoPanRate(*tempo, separators), "Hz"},
+                                 {kNoteLabels[0], delays.texts[0], "ms"},
+                                 {kNoteLabels[1], delays.texts[1], "ms"}}},
+                               {}};
+            }};
+}
+
+Command notePan(CLI::App& root) {
+    auto tempo = std::make_shared<int>(120);
+    CLI::App* app = root.add_subcommand(
+        "notepan", "Modulation rate in hertz whose cycle lasts each of the twelve note values (NotePan)");
+    addTempo(app, *tempo);
+    return {app, [tempo](const calc::Separators& separators) {
+                std::vector<ResultLine> lines = noteLines(calc::notePan(*tempo, separators).texts, "Hz");
+                // The page's texts end in their unit; here it stands apart.
+                for (ResultLine& line : lines) {
+                    if (line.value.ends_with(" Hz"))
+                        line.value.resize(line.value.size() - 3);
+                }
+                return Outcome{{"NotePan", std::move(lines)}, {}};
+            }};
+}
+
+Command samples(CLI::App& root) {
+    struct Options {
+        int tempo = 120;
+        std::string rate = "44100";
+        int bars = 1;
+    };
+    auto o = std::make_shared<Options>();
+    CLI::App* app = root.add_subcommand(
+        "samples", "Samples per note value and per loop of whole bars of four beats, and the loop's "
+                   "length (Samples)");
+    addTempo(app, o->tempo);
+    addTableOption(
+        app, "-r,--rate", o->rate,
+        [](const std::string& t) { return rateIndex(t, calc::kSampleRateTable); },
+        rateList(calc::kSampleRateTable), "Sampling rate");
+    app->add_option("-m,--bars", o->bars, "Loop length in bars, 1 to 200")
+        ->check(CLI::Range(1, 200))
+        ->capture_default_str();
+    return {app, [o](const calc::Separators& separators) {
+                const int rate = rateIndex(o->rate, calc::kSampleRateTable).value_or(4);
+                const auto r = calc::loopSamples(rate, o->bars, o->tempo, separators);
+                if (!r)
+                    return Outcome{{"Samples", {}}, "no sampling rate"};
+                return Outcome{{"Samples",
+                                {{kNoteLabels[0], r->sp2, "samples"},
+                                 {kNoteLabels[1], r->sp4, "samples"},
+                                 {kNoteLabels[2], r->sp8, "samples"},
+                                 {kNoteLabels[3], r->sp16, "samples"},
+                                 {"Total samples", r->totalSamples, ""},
+                                 {"Total length", r->totalLength, "s"}}},
+                               {}};
+            }};
+}
+
+Command offset(CLI::App& root) {
+    auto o = std::make_shared<SettingsOptions>();
+    CLI::App* app = root.add_subcommand(
+        "offset", "Offset time of a run of bars, for DASH sync (minutes, seconds, milliseconds) and "
+                  "timecode sync (minutes, seconds, frames, sub-frame units) (OffSync)");
+    o->add(app);
+    return {app, [o](const calc::Separators& separators) {
+                return Outcome{{"OffSync", offsetLines(calc::calcOffSync(o->settings(), separators))}, {}};
+            }};
+}
+
+Command shift(CLI::App& root) {
+    struct Options {
+        SettingsOptions settings;
+        std::string direction = "advance";
+        int minutes = 0;
+        int seconds = 0;
+        int frames = 0;
+        int units = 0;
+    };
+    auto o = std::make_shared<Options>();
+    CLI::App* app = root.add_subcommand(
+        "shift", "Edit point: a target time moved by the offset of a run of bars, before it (advance) "
+                 "or after it (delay) (OffShift)");
+    o->settings.add(app);
+    addTableOption(
+        app, "--direction", o->direction,
+        [](const std::string& t) { return byName(t, kShiftDirectionNames); }, "advance or delay",
+        "Direction");
+    app->add_option("--target-min", o->minutes, "Target minutes, 0 to 59")
+        ->check(CLI::Range(0, 59))
+        ->capture_default_str();
+    app->add_option("--target-sec", o->seconds, "Target seconds, 0 to 59")
+        ->check(CLI::Range(0, 59))
+        ->capture_default_str();
+    app->add_option("--target-frame", o->frames, "Target frames, 0 to one below the frame rate")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    app->add_option("--target-unit", o->units, "Target sub-frame units, 0 to one below the units per frame")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    return {app, [o](const calc::Separators& separators) {
+                const calc::TimecodeSettings settings = o->settings.settings();
+                if (o->frames >= settings.frameRate)
+                    throw CLI::ValidationError("--target-frame", "Value " + std::to_string(o->frames) +
+                                                                     " not in range 0 to " +
+                                                                     std::to_string(settings.frameRate - 1));
+                if (o->units >= settings.bitsPerFrame)
+                    throw CLI::ValidationError("--target-unit", "Value " + std::to_string(o->units) +
+                                                                    " not in range 0 to " +
+                                                                    std::to_string(settings.bitsPerFrame - 1));
+                const calc::TargetTime target{
+                    .minutes = o->minutes, .seconds = o->seconds, .frames = o->frames, .units = o->units};
+                const int direction = byName(o->direction, kShiftDirectionNames).value_or(0);
+                std::vector<ResultLine> lines = offsetLines(calc::calcOffSync(settings, separators));
+                if (const auto e = calc::calcOffShift(direction, settings, target, separators)) {
+                    const std::string unit = calc::unitLabel(settings.bitTypeIndex);
+                    lines.insert(lines.end(), {
+                                                  {"DASH edit point minutes", e->dm1, "min"},
+                                                  {"DASH edit point seconds", e->ds1, "s"},
+                                                  {"DASH edit point milliseconds", e->df1, "ms"},
+                                                  {"Timecode edit point minutes", e->hm1, "min"},
+                                                  {"Timecode edit point seconds", e->hs1, "s"},
+                                                  {"Timecode edit point frames", e->hf1, "frame"},
+                                                  {"Timecode edit point units", e->hb1, unit},
+                                              });
+                }
+                return Outcome{{"OffShift", std::move(lines)}, {}};
+            }};
+}
+
+Command cmTime(CLI::App& root) {
+    struct Options {
+        std::string target = "time";
+        std::string tempo = "120";
+        int beatType = 4;
+        std::string bars = "1";
+        int minutes = 0;
+        int seconds = 0;
+        int frames = 0;
+        int bits = 0;
+    };
+    auto o = std::make_shared<Options>();
+    CLI::App* app = root.add_subcommand(
+        "cmtime", "Solves tempo, bars or playing time (30 fps non-drop, 80 bits per frame) from the other "
+                  "two (CM-Time)");
+    addTableOption(
+        app, "-s,--solve", o->target, [](const std::string& t) { return byName(t, kTargetNames); },
+        "tempo, measure or time", "Quantity to solve for");
+    app->add_option("tempo,-t,--tempo", o->tempo, "Tempo in beats per minute, 1 to 240, decimals allowed")
+        ->check(decimalIn(1, 240))
+        ->type_name("BPM")
+        ->capture_default_str();
+    app->add_option("-b,--beat-type", o->beatType, "Beats per bar, 2 to 8")
+        ->check(CLI::Range(2, 8))
+        ->capture_default_str();
+    app->add_option("-m,--bars", o->bars, "Number of bars, 0 to 500, decimals allowed")
+        ->check(decimalIn(0, 500))
+        ->capture_default_str();
+    app->add_option("--min", o->minutes, "Playing time: minutes, 0 to 59")
+        ->check(CLI::Range(0, 59))
+        ->capture_default_str();
+    app->add_option("--sec", o->seconds, "Playing time: seconds, 0 to 59")
+        ->check(CLI::Range(0, 59))
+        ->capture_default_str();
+    app->add_option("--frame", o->frames, "Playing time: frames, 0 to 29")
+        ->check(CLI::Range(0, 29))
+        ->capture_default_str();
+    app->add_option("--bit", o->bits, "Playing time: bits, 0 to 79")
+        ->check(CLI::Range(0, 79))
+        ->capture_default_str();
+    return {app, [o](const calc::Separators& separators) {
+                const std::string tempoText = inLocale(o->tempo, separators);
+                const std::string barsText = inLocale(o->bars, separators);
+                const calc::CmTimeInputs inputs{.target = byName(o->target, kTargetNames).value_or(2),
+                                                .tempoText = tempoText,
+                                                .beatType = o->beatType,
+                                                .measureText = barsText,
+                                                .minutes = o->minutes,
+                                                .seconds = o->seconds,
+                                                .frames = o->frames,
+                                                .bits = o->bits};
+                const calc::CmTimeResult result = calc::calcCmTime(inputs, separators);
+                Outcome out{{"CM-Time", {}}, {}};
+                if (const auto* t = std::get_if<calc::CmTempoSolved>(&result)) {
+                    out.output.lines = {{"Tempo", t->text, "bpm"}};
+                } else if (const auto* m = std::get_if<calc::CmMeasureSolved>(&result)) {
+                    out.output.lines = {{"Measure", m->text, "bar"}};
+                } else if (const auto* p = std::get_if<calc::CmTimeSolved>(&result)) {
+                    out.output.lines = {{"Minutes", calc::formatInteger(p->minutes), "min"},
+                                        {"Seconds", calc::formatInteger(p->seconds), "s"},
+                                        {"Frames", calc::formatInteger(p->frames), "frame"},
+                                        {"Bits", calc::formatInteger(p->bits), "bit"}};
+                } else if (const auto* message = std::get_if<calc::CmTimeMessage>(&result)) {
+                    out.message = message->text;
+                } else {
+                    out.message = "nothing to solve";
+                }
+                return out;
+            }};
+}
+
+Command pitch(CLI::App& root) {
+    auto o = std::make_shared<IntervalOptions>();
+    CLI::App* app = root.add_subcommand(
+        "pitch", "An interval as whole tones, frequency ratio, varispeed percentage and cents (Pitch)");
+    o->add(app);
+    return {app, [o](const calc::Separators& separators) {
+                const auto r = calc::pitchInterval(o->intervalPosition(), o->fractionPosition(),
+                                                   o->directionPosition(), separators);
+                if (!r)
+                    return Outcome{{"Pitch", {}}, "no interval"};
+                return Outcome{{"Pitch",
+                                {{"Tone", r->tone, "whole tones"},
+                                 {"Pitch", r->pitch, ""},
+                                 {"Varispeed", r->varispeed, "%"},
+                                 {"Cent", r->cent, "cents"}}},
+                               {}};
+            }};
+}
+
+Command pitchTempo(CLI::App& root) {
+    struct Options {
+        int tempo = 120;
+        IntervalOptions interval;
+    };
+    auto o = std::make_shared<Options>();
+    CLI::App* app = root.add_subcommand(
+        "ptempo", "The tempo after a pitch change made by changing the speed (PTempo)");
+    addTempo(app, o->tempo);
+    o->interval.add(app);
+    return {app, [o](const calc::Separators& separators) {
+                const auto t =
+                    calc::pitchToTempo(o->tempo, o->interval.intervalPosition(), o->interval.fractionPosition(),
+                                       o->interval.directionPosition(), separators);
+                if (!t)
+                    return Outcome{{"PTempo", {}}, "no interval"};
+                return Outcome{{"PTempo", {{"New tempo", *t, "bpm"}}}, {}};
+            }};
+}
+
+Command transpose(CLI::App& root) {
+    auto shift = std::make_shared<int>(0);
+    CLI::App* app = root.add_subcommand(
+        "transpose", "The chromatic transposition chart: one row per shift from 11 semitones up to 11 "
+                     "down, labelled as on the page (\"+2\" is one semitone up) (TransTable)");
+    CLI::Option* only = app->add_option("--shift", *shift, "Only the row of this shift in semitones, -11 to 11")
+                            ->check(CLI::Range(-11, 11));
+    return {app, [shift, only](const calc::Separators&) {
+                const calc::TransposeGrid grid = calc::transposeTable();
+                Outcome out{{"TransTable", {}}, {}};
+                for (int row = 0; row < calc::kTransposeRows; ++row) {
+                    if (only->count() > 0 && calc::kTransposeHomeRow - row != *shift)
+                        continue;
+                    const auto& cells = grid[static_cast<std::size_t>(row)];
+                    std::string notes;
+                    for (int column = 1; column + 1 < calc::kTransposeColumns; ++column)
+                        notes += (column > 1 ? " " : "") + cells[static_cast<std::size_t>(column)];
+                    out.output.lines.push_back({cells[0], notes, ""});
+                }
+                return out;
+            }};
+}
+
+Command advance(CLI::App& root) {
+    struct Options {
+        int words = 1;
+        std::string rate = "44100";
+    };
+    auto o = std::make_shared<Options>();
+    CLI::App* app = root.add_subcommand(
+        "advance", "A PCM3348 advance-out amount in words, in milliseconds (48AdvOut)");
+    app->add_option("words,-w,--words", o->words, "Advance-out words, 1 to 250")
+        ->check(CLI::Range(1, 250))
+        ->capture_default_str();
+    addTableOption(
+        app, "-r,--rate", o->rate,
+        [](const std::string& t) { return rateIndex(t, calc::kAdvanceRateTable); },
+        rateList(calc::kAdvanceRateTable), "Sampling rate");
+    return {app, [o](const calc::Separators& separators) {
+                const int rate = rateIndex(o->rate, calc::kAdvanceRateTable).value_or(1);
+                const auto ms = calc::advanceOut(o->words, rate, separators);
+                if (!ms)
+                    return Outcome{{"48AdvOut", {}}, "no sampling rate"};
+                return Outcome{{"48AdvOut", {{"Advance out", *ms, "ms"}}}, {}};
+            }};
+}
+
+Command memory(CLI::App& root) {
+    struct Options {
+        int seconds = 1;
+        std::string rate = "44100";
+        std::string bits = "16";
+        int channels = 1;
+    };
+    auto o = std::make_shared<Options>();
+    CLI::App* app = root.add_subcommand(
+        "memory", "Storage size of uncompressed audio in bytes, kilobytes (1024 bytes) and megabytes "
+                  "(1048576 bytes) (Memory)");
+    app->add_option("seconds,-s,--seconds", o->seconds, "Recording time in seconds, 1 to 3600")
+        ->check(CLI::Range(1, 3600))
+        ->capture_default_str();
+    addTableOption(
+        app, "-r,--rate", o->rate,
+        [](const std::string& t) { return rateIndex(t, calc::kMemoryRateTable); },
+        rateList(calc::kMemoryRateTable), "Sampling rate");
+    const auto bitsIndex = [](const std::string& t) -> std::optional<int> {
+        for (std::size_t i = 0; i < calc::kMemoryBitsTable.size(); ++i) {
+            if (t == std::to_string(calc::kMemoryBitsTable[i]))
+                return static_cast<int>(i);
+        }
+        return std::nullopt;
+    };
+    addTableOption(app, "-b,--bits", o->bits, bitsIndex, "8, 16, 20, 24, 32", "Bits per sample");
+    app->add_option("-c,--channels", o->channels, "Number of channels, 1 to 8")
+        ->check(CLI::Range(1, 8))
+        ->capture_default_str();
+    return {app, [o, bitsIndex](const calc::Separators& separators) {
+                const auto r = calc::memorySize(o->seconds, rateIndex(o->rate, calc::kMemoryRateTable).value_or(6),
+                                                bitsIndex(o->bits).value_or(1), o->channels - 1, separators);
+                if (!r)
+                    return Outcome{{"Memory", {}}, "no sampling setting"};
+                return Outcome{{"Memory",
+                                {{"Bytes", r->bytes, "byte"},
+                                 {"Kilobytes", r->kilobytes, "kb"},
+                                 {"Megabytes", r->megabytes, "mb"}}},
+                               {}};
+            }};
+}
+
+} // namespace
+
+std::vector<Command> addCommands(CLI::App& root) {
+    return {delay(root),     pan(root),   notePan(root),    samples(root),   offset(root),
+            shift(root),     cmTime(root), pitch(root),     pitchTempo(root), transpose(root),
+            advance(root),   memory(root)};
+}
+
+} // namespace pendrel::cli

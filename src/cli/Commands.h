@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "calc/Format.h"
+#include "cli/Output.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace pendrel::cli {
+
+// What a page's command gives once its options are read: the page's texts, or the
+// page's own message where it has no result ("Playing Time is No Value!").
+struct Outcome {
+    PageOutput output;
+    std::string message;
+};
+
+// One subcommand per page. `compute` reads the options the subcommand stored and
+// hands them to the page's calculation unit; it throws CLI::ValidationError for a
+// value that only the other options make out of range (a target frame of 29 at 25
+// frames per second).
+struct Command {
+    CLI::App* app = nullptr;
+    std::function<Outcome(const calc::Separators&)> compute;
+};
+
+// Adds every page's subcommand, with its options and their start-up values, to `root`.
+std::vector<Command> addCommands(CLI::App& root);
+
+} // namespace pendrel::cli

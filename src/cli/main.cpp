@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// pendrel-calc: the figures of Pendrel's pages for scripts, without a window.
+#include "cli/Commands.h"
+#include "cli/LocaleSeparators.h"
+#include "cli/Output.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <iostream>
+
+namespace {
+
+constexpr int kBadInput = 2;
+constexpr int kNoResult = 1;
+
+std::string pageNames(const std::vector<pendrel::cli::Command>& commands) {
+    std::string names;
+    for (const auto& command : commands)
+        names += (names.empty() ? "" : ", ") + command.app->get_name();
+    return names;
+}
+
+// Every complaint is one line on stderr, so a script can show it as it is.
+int badInput(std::string message) {
+    std::replace(message.begin(), message.end(), '\n', ' ');
+    std::cerr << "pendrel-calc: " << message << '\n';
+    return kBadInput;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace pendrel;
+
+    CLI::App app{"The calculators of Pendrel, the studio calculator, from the command line. Name a page, "
+                 "then its inputs; every input left out takes the value the page starts with.",
+                 "pendrel-calc"};
+    app.set_version_flag("--version", "pendrel-calc " PENDREL_VERSION);
+    bool json = false;
+    std::string localeName;
+    app.add_flag("--json", json, "Print the results as JSON instead of labelled lines");
+    CLI::Option* localeOption =
+        app.add_option("--locale", localeName,
+                       "Locale whose decimal and thousands separators the results use, such as "
+                       "de_DE.UTF-8 or C (default: the system's, from LC_ALL, LC_NUMERIC or LANG)")
+            ->type_name("NAME");
+    app.require_subcommand(1);
+    // --json and --locale may also come after the page's name.
+    app.fallthrough();
+
+    const std::vector<cli::Command> commands = cli::addCommands(app);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ExtrasError& e) {
+        if (app.get_subcommands().empty() && !app.remaining().empty())
+            return badInput("unknown page '" + app.remaining().front() + "' (pages: " + pageNames(commands) + ")");
+        return badInput(e.what());
+    } catch (const CLI::RequiredError& e) {
+        if (app.get_subcommands().empty())
+            return badInput("name a page: " + pageNames(commands) + " (see --help)");
+        return badInput(e.what());
+    } catch (const CLI::ParseError& e) {
+        return badInput(e.what());
+    }
+
+    calc::Separators separators = cli::systemSeparators();
+    if (localeOption->count() > 0) {
+        const auto named = cli::separatorsOfLocale(localeName);
+        if (!named)
+            return badInput("--locale: no locale '" + localeName + "' on this system (see locale -a)");
+        separators = *named;
+    }
+
+    const auto chosen = std::find_if(commands.begin(), commands.end(),
+                                     [&](const cli::Command& c) { return c.app->parsed(); });
+    if (chosen == commands.end())
+        return badInput("name a page: " + pageNames(commands));
+
+    cli::Outcome outcome;
+    try {
+        outcome = chosen->compute(separators);
+    } catch (const CLI::ParseError& e) {
+        return badInput(e.what());
+    }
+    if (!outcome.message.empty()) {
+        std::cerr << "pendrel-calc: " << outcome.message << '\n';
+        return kNoResult;
+    }
+    std::cout << (json ? cli::toJson(outcome.output) : cli::toText(outcome.output));
+    return 0;
+}
