@@ -29,9 +29,10 @@ namespace {
 
 // The chart every tempo page shows, in the order of its results.
 constexpr std::array<const char*, 12> kNoteLabels = {
-    "Half note",           "Quarter note",        "Eighth note",           "Sixteenth note",
-    "Dotted half note",    "Dotted quarter note", "Dotted eighth note",    "Dotted sixteenth note",
-    "Quarter-note triplet", "Eighth-note triplet", "Sixteenth-note triplet", "Thirty-second-note triplet",
+    "Half note",           "Quarter note",           "Eighth note",
+    "Sixteenth note",      "Dotted half note",       "Dotted quarter note",
+    "Dotted eighth note",  "Dotted sixteenth note",  "Quarter-note triplet",
+    "Eighth-note triplet", "Sixteenth-note triplet", "Thirty-second-note triplet",
 };
 
 // Numbers on the command line are written the same way in every locale: "130.17".
@@ -135,6 +136,33 @@ template <std::size_t N> std::string rateList(const std::array<long, N>& table) 
     return out + " (Hz, or the same in kHz)";
 }
 
+// A whole number written in plain decimal digits ("0x10" and "1e2" are not), for
+// which `fits` holds; `accepted` says which fit. Used as a transform, it also hands
+// the number on in its plain form: "0097" reads as 97.
+CLI::Validator whole(std::function<bool(long)> fits, std::string accepted) {
+    return CLI::Validator(
+        [fits, accepted](std::string& text) -> std::string {
+            const std::size_t start = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+            const bool digits = text.size() > start && text.size() - start <= 9 &&
+                                std::all_of(text.begin() + static_cast<long>(start), text.end(),
+                                            [](unsigned char c) { return std::isdigit(c) != 0; });
+            if (!digits)
+                return "'" + text + "' is not a whole number";
+            const long value = std::stol(text);
+            if (!fits(value))
+                return "Value " + text + " not " + accepted;
+            // Leading zeros would otherwise read as octal.
+            text = std::to_string(value);
+            return {};
+        },
+        "");
+}
+
+CLI::Validator wholeIn(long low, long high) {
+    return whole([low, high](long v) { return v >= low && v <= high; },
+                 "in range " + std::to_string(low) + " to " + std::to_string(high));
+}
+
 // A decimal number as the CM-Time page's texts hold it, between `low` and `high`.
 CLI::Validator decimalIn(int low, int high) {
     return CLI::Validator(
@@ -143,7 +171,8 @@ CLI::Validator decimalIn(int low, int high) {
             if (!value)
                 return "'" + text + "' is not a decimal number";
             if (*value < low || *value > high)
-                return "Value " + text + " not in range " + std::to_string(low) + " to " + std::to_string(high);
+                return "Value " + text + " not in range " + std::to_string(low) + " to " +
+                       std::to_string(high);
             return {};
         },
         "");
@@ -160,7 +189,7 @@ std::string inLocale(const std::string& text, const calc::Separators& separators
 
 CLI::Option* addTempo(CLI::App* app, int& tempo) {
     return app->add_option("tempo,-t,--tempo", tempo, "Tempo in beats per minute, 1 to 240")
-        ->check(CLI::Range(1, 240))
+        ->transform(wholeIn(1, 240))
         ->type_name("BPM")
         ->capture_default_str();
 }
@@ -205,13 +234,13 @@ struct SettingsOptions {
     void add(CLI::App* app) {
         addTempo(app, tempo);
         app->add_option("-b,--beat-type", beatType, "Beats per bar, 2 to 8")
-            ->check(CLI::Range(2, 8))
+            ->transform(wholeIn(2, 8))
             ->capture_default_str();
         app->add_option("-m,--bars", bars, "Number of bars, 1 to 200")
-            ->check(CLI::Range(1, 200))
+            ->transform(wholeIn(1, 200))
             ->capture_default_str();
         app->add_option("--fps", frameRate, "Frames per second: 25 or 30")
-            ->check(CLI::IsMember({25, 30}))
+            ->transform(whole([](long v) { return v == 25 || v == 30; }, "one of 25, 30"))
             ->capture_default_str();
         addTableOption(app, "--bit-type", bitType, bitTypeIndex, "4tech, 80bit, 100sf (or 4, 80, 100)",
                        "Sub-frame unit");
@@ -236,9 +265,9 @@ std::vector<ResultLine> noteLines(std::span<const std::string> texts, const std:
 
 std::vector<ResultLine> offsetLines(const calc::OffSyncTexts& t) {
     return {
-        {"DASH offset minutes", t.dm, "min"},    {"DASH offset seconds", t.ds, "s"},
+        {"DASH offset minutes", t.dm, "min"},     {"DASH offset seconds", t.ds, "s"},
         {"DASH offset milliseconds", t.df, "ms"}, {"Timecode offset minutes", t.hm, "min"},
-        {"Timecode offset seconds", t.hs, "s"},  {"Timecode offset frames", t.hf, "frame"},
+        {"Timecode offset seconds", t.hs, "s"},   {"Timecode offset frames", t.hf, "frame"},
         {"Timecode offset units", t.hb, t.type},
     };
 }
@@ -305,11 +334,10 @@ Command samples(CLI::App& root) {
                    "length (Samples)");
     addTempo(app, o->tempo);
     addTableOption(
-        app, "-r,--rate", o->rate,
-        [](const std::string& t) { return rateIndex(t, calc::kSampleRateTable); },
+        app, "-r,--rate", o->rate, [](const std::string& t) { return rateIndex(t, calc::kSampleRateTable); },
         rateList(calc::kSampleRateTable), "Sampling rate");
     app->add_option("-m,--bars", o->bars, "Loop length in bars, 1 to 200")
-        ->check(CLI::Range(1, 200))
+        ->transform(wholeIn(1, 200))
         ->capture_default_str();
     return {app, [o](const calc::Separators& separators) {
                 const int rate = rateIndex(o->rate, calc::kSampleRateTable).value_or(4);
@@ -357,16 +385,16 @@ Command shift(CLI::App& root) {
         [](const std::string& t) { return byName(t, kShiftDirectionNames); }, "advance or delay",
         "Direction");
     app->add_option("--target-min", o->minutes, "Target minutes, 0 to 59")
-        ->check(CLI::Range(0, 59))
+        ->transform(wholeIn(0, 59))
         ->capture_default_str();
     app->add_option("--target-sec", o->seconds, "Target seconds, 0 to 59")
-        ->check(CLI::Range(0, 59))
+        ->transform(wholeIn(0, 59))
         ->capture_default_str();
     app->add_option("--target-frame", o->frames, "Target frames, 0 to one below the frame rate")
-        ->check(CLI::NonNegativeNumber)
+        ->transform(wholeIn(0, 29))
         ->capture_default_str();
     app->add_option("--target-unit", o->units, "Target sub-frame units, 0 to one below the units per frame")
-        ->check(CLI::NonNegativeNumber)
+        ->transform(wholeIn(0, 99))
         ->capture_default_str();
     return {app, [o](const calc::Separators& separators) {
                 const calc::TimecodeSettings settings = o->settings.settings();
@@ -375,9 +403,9 @@ Command shift(CLI::App& root) {
                                                                      " not in range 0 to " +
                                                                      std::to_string(settings.frameRate - 1));
                 if (o->units >= settings.bitsPerFrame)
-                    throw CLI::ValidationError("--target-unit", "Value " + std::to_string(o->units) +
-                                                                    " not in range 0 to " +
-                                                                    std::to_string(settings.bitsPerFrame - 1));
+                    throw CLI::ValidationError("--target-unit",
+                                               "Value " + std::to_string(o->units) + " not in range 0 to " +
+                                                   std::to_string(settings.bitsPerFrame - 1));
                 const calc::TargetTime target{
                     .minutes = o->minutes, .seconds = o->seconds, .frames = o->frames, .units = o->units};
                 const int direction = byName(o->direction, kShiftDirectionNames).value_or(0);
@@ -421,22 +449,22 @@ Command cmTime(CLI::App& root) {
         ->type_name("BPM")
         ->capture_default_str();
     app->add_option("-b,--beat-type", o->beatType, "Beats per bar, 2 to 8")
-        ->check(CLI::Range(2, 8))
+        ->transform(wholeIn(2, 8))
         ->capture_default_str();
     app->add_option("-m,--bars", o->bars, "Number of bars, 0 to 500, decimals allowed")
         ->check(decimalIn(0, 500))
         ->capture_default_str();
     app->add_option("--min", o->minutes, "Playing time: minutes, 0 to 59")
-        ->check(CLI::Range(0, 59))
+        ->transform(wholeIn(0, 59))
         ->capture_default_str();
     app->add_option("--sec", o->seconds, "Playing time: seconds, 0 to 59")
-        ->check(CLI::Range(0, 59))
+        ->transform(wholeIn(0, 59))
         ->capture_default_str();
     app->add_option("--frame", o->frames, "Playing time: frames, 0 to 29")
-        ->check(CLI::Range(0, 29))
+        ->transform(wholeIn(0, 29))
         ->capture_default_str();
     app->add_option("--bit", o->bits, "Playing time: bits, 0 to 79")
-        ->check(CLI::Range(0, 79))
+        ->transform(wholeIn(0, 79))
         ->capture_default_str();
     return {app, [o](const calc::Separators& separators) {
                 const std::string tempoText = inLocale(o->tempo, separators);
@@ -494,14 +522,14 @@ Command pitchTempo(CLI::App& root) {
         IntervalOptions interval;
     };
     auto o = std::make_shared<Options>();
-    CLI::App* app = root.add_subcommand(
-        "ptempo", "The tempo after a pitch change made by changing the speed (PTempo)");
+    CLI::App* app =
+        root.add_subcommand("ptempo", "The tempo after a pitch change made by changing the speed (PTempo)");
     addTempo(app, o->tempo);
     o->interval.add(app);
     return {app, [o](const calc::Separators& separators) {
-                const auto t =
-                    calc::pitchToTempo(o->tempo, o->interval.intervalPosition(), o->interval.fractionPosition(),
-                                       o->interval.directionPosition(), separators);
+                const auto t = calc::pitchToTempo(o->tempo, o->interval.intervalPosition(),
+                                                  o->interval.fractionPosition(),
+                                                  o->interval.directionPosition(), separators);
                 if (!t)
                     return Outcome{{"PTempo", {}}, "no interval"};
                 return Outcome{{"PTempo", {{"New tempo", *t, "bpm"}}}, {}};
@@ -513,8 +541,9 @@ Command transpose(CLI::App& root) {
     CLI::App* app = root.add_subcommand(
         "transpose", "The chromatic transposition chart: one row per shift from 11 semitones up to 11 "
                      "down, labelled as on the page (\"+2\" is one semitone up) (TransTable)");
-    CLI::Option* only = app->add_option("--shift", *shift, "Only the row of this shift in semitones, -11 to 11")
-                            ->check(CLI::Range(-11, 11));
+    CLI::Option* only =
+        app->add_option("--shift", *shift, "Only the row of this shift in semitones, -11 to 11")
+            ->transform(wholeIn(-11, 11));
     return {app, [shift, only](const calc::Separators&) {
                 const calc::TransposeGrid grid = calc::transposeTable();
                 Outcome out{{"TransTable", {}}, {}};
@@ -537,14 +566,13 @@ Command advance(CLI::App& root) {
         std::string rate = "44100";
     };
     auto o = std::make_shared<Options>();
-    CLI::App* app = root.add_subcommand(
-        "advance", "A PCM3348 advance-out amount in words, in milliseconds (48AdvOut)");
+    CLI::App* app =
+        root.add_subcommand("advance", "A PCM3348 advance-out amount in words, in milliseconds (48AdvOut)");
     app->add_option("words,-w,--words", o->words, "Advance-out words, 1 to 250")
-        ->check(CLI::Range(1, 250))
+        ->transform(wholeIn(1, 250))
         ->capture_default_str();
     addTableOption(
-        app, "-r,--rate", o->rate,
-        [](const std::string& t) { return rateIndex(t, calc::kAdvanceRateTable); },
+        app, "-r,--rate", o->rate, [](const std::string& t) { return rateIndex(t, calc::kAdvanceRateTable); },
         rateList(calc::kAdvanceRateTable), "Sampling rate");
     return {app, [o](const calc::Separators& separators) {
                 const int rate = rateIndex(o->rate, calc::kAdvanceRateTable).value_or(1);
@@ -567,11 +595,10 @@ Command memory(CLI::App& root) {
         "memory", "Storage size of uncompressed audio in bytes, kilobytes (1024 bytes) and megabytes "
                   "(1048576 bytes) (Memory)");
     app->add_option("seconds,-s,--seconds", o->seconds, "Recording time in seconds, 1 to 3600")
-        ->check(CLI::Range(1, 3600))
+        ->transform(wholeIn(1, 3600))
         ->capture_default_str();
     addTableOption(
-        app, "-r,--rate", o->rate,
-        [](const std::string& t) { return rateIndex(t, calc::kMemoryRateTable); },
+        app, "-r,--rate", o->rate, [](const std::string& t) { return rateIndex(t, calc::kMemoryRateTable); },
         rateList(calc::kMemoryRateTable), "Sampling rate");
     const auto bitsIndex = [](const std::string& t) -> std::optional<int> {
         for (std::size_t i = 0; i < calc::kMemoryBitsTable.size(); ++i) {
@@ -582,11 +609,12 @@ Command memory(CLI::App& root) {
     };
     addTableOption(app, "-b,--bits", o->bits, bitsIndex, "8, 16, 20, 24, 32", "Bits per sample");
     app->add_option("-c,--channels", o->channels, "Number of channels, 1 to 8")
-        ->check(CLI::Range(1, 8))
+        ->transform(wholeIn(1, 8))
         ->capture_default_str();
     return {app, [o, bitsIndex](const calc::Separators& separators) {
-                const auto r = calc::memorySize(o->seconds, rateIndex(o->rate, calc::kMemoryRateTable).value_or(6),
-                                                bitsIndex(o->bits).value_or(1), o->channels - 1, separators);
+                const auto r =
+                    calc::memorySize(o->seconds, rateIndex(o->rate, calc::kMemoryRateTable).value_or(6),
+                                     bitsIndex(o->bits).value_or(1), o->channels - 1, separators);
                 if (!r)
                     return Outcome{{"Memory", {}}, "no sampling setting"};
                 return Outcome{{"Memory",
@@ -600,9 +628,14 @@ Command memory(CLI::App& root) {
 } // namespace
 
 std::vector<Command> addCommands(CLI::App& root) {
-    return {delay(root),     pan(root),   notePan(root),    samples(root),   offset(root),
-            shift(root),     cmTime(root), pitch(root),     pitchTempo(root), transpose(root),
-            advance(root),   memory(root)};
+    std::vector<Command> commands = {delay(root),      pan(root),       notePan(root), samples(root),
+                                     offset(root),     shift(root),     cmTime(root),  pitch(root),
+                                     pitchTempo(root), transpose(root), advance(root), memory(root)};
+    for (const Command& command : commands)
+        command.app->footer(
+            "Also --json and --locale NAME, before or after the page's name (see pendrel-calc "
+            "--help). Exit status 2 for bad input.");
+    return commands;
 }
 
 } // namespace pendrel::cli

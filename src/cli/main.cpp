@@ -61,9 +61,13 @@ int main(int argc, char** argv) {
         return app.exit(e);
     } catch (const CLI::ExtrasError& e) {
         if (app.get_subcommands().empty() && !app.remaining().empty())
-            return badInput("unknown page '" + app.remaining().front() + "' (pages: " + pageNames(commands) + ")");
+            return badInput("unknown page '" + app.remaining().front() + "' (pages: " + pageNames(commands) +
+                            ")");
         return badInput(e.what());
     } catch (const CLI::RequiredError& e) {
+        if (app.get_subcommands().empty() && !app.remaining().empty())
+            return badInput("unknown page '" + app.remaining().front() + "' (pages: " + pageNames(commands) +
+                            ")");
         if (app.get_subcommands().empty())
             return badInput("name a page: " + pageNames(commands) + " (see --help)");
         return badInput(e.what());
