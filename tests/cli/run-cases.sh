@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Runs every command line of a cases file and compares what it prints with the
+# lines written under it.
+#
+#   run-cases.sh PENDREL_CALC CASES_FILE LOCALE_DIR
+#
+# Cases file: "#" starts a comment line. A case is a line "$ pendrel-calc ARGS",
+# optionally with VAR=value settings before "pendrel-calc", then the expected
+# standard output, one line each, up to a blank line. An expected line
+# "stderr: TEXT" is a line on standard error instead, and "exit: N" the exit
+# status (0 and an empty standard error otherwise). Each case runs in an empty
+# environment, so in the C locale unless it sets one; LOCPATH points at locales
+# built here, so the comma cases do not depend on the locales the machine has.
+set -uo pipefail
+
+bin=$1
+cases=$2
+locales=$3
+
+mkdir -p "$locales"
+if [ ! -d "$locales/de_DE.UTF-8" ]; then
+    scratch=$(mktemp -d "$locales/build.XXXXXX")
+    localedef -i de_DE -f UTF-8 "$scratch/de_DE.UTF-8" >/dev/null 2>&1
+    if [ ! -d "$scratch/de_DE.UTF-8" ]; then
+        echo "cannot build the de_DE.UTF-8 locale with localedef (package 'locales')"
+        exit 1
+    fi
+    mv -T "$scratch/de_DE.UTF-8" "$locales/de_DE.UTF-8" 2>/dev/null || true
+    rm -rf "$scratch"
+fi
+
+errfile=$(mktemp)
+trap 'rm -f "$errfile"' EXIT
+
+count=0
+failed=0
+command=""
+expected_out=()
+expected_err=()
+expected_status=0
+
+run_case() {
+    [ -n "$command" ] || return 0
+    count=$((count + 1))
+    local words envs=()
+    read -ra words <<<"$command"
+    while [ ${#words[@]} -gt 0 ] && [[ ${words[0]} == *=* ]]; do
+        envs+=("${words[0]}")
+        words=("${words[@]:1}")
+    done
+    if [ ${#words[@]} -eq 0 ] || [ "${words[0]}" != pendrel-calc ]; then
+        echo "bad case line: \$ $command"
+        failed=$((failed + 1))
+        return 0
+    fi
+
+    local out status err want_out want_err
+    out=$(env -i LOCPATH="$locales" "${envs[@]}" "$bin" "${words[@]:1}" 2>"$errfile")
+    status=$?
+    err=$(<"$errfile")
+    want_out=$(printf '%s\n' "${expected_out[@]}")
+    want_err=$(printf '%s\n' "${expected_err[@]}")
+    [ ${#expected_out[@]} -gt 0 ] || want_out=""
+    [ ${#expected_err[@]} -gt 0 ] || want_err=""
+
+    if [ "$out" != "$want_out" ] || [ "$err" != "$want_err" ] || [ "$status" -ne "$expected_status" ]; then
+        failed=$((failed + 1))
+        echo "FAIL: \$ $command"
+        [ "$status" -eq "$expected_status" ] || echo "  exit status $status, expected $expected_status"
+        [ "$out" = "$want_out" ] || diff <(echo "$want_out") <(echo "$out") | sed 's/^/  /'
+        [ "$err" = "$want_err" ] || echo "  stderr: '$err', expected '$want_err'"
+    fi
+}
+
+while IFS= read -r line || [ -n "$line" ]; do
+    if [[ $line == '#'* ]]; then
+        continue
+    elif [[ $line == '$ '* ]]; then
+        run_case
+        command=${line#\$ }
+        expected_out=()
+        expected_err=()
+        expected_status=0
+    elif [ -z "$line" ]; then
+        run_case
+        command=""
+    elif [[ $line == 'stderr: '* ]]; then
+        expected_err+=("${line#stderr: }")
+    elif [[ $line == 'exit: '* ]]; then
+        expected_status=${line#exit: }
+    else
+        expected_out+=("$line")
+    fi
+done <"$cases"
+run_case
+
+echo "$((count - failed)) of $count command lines gave the expected output"
+[ "$count" -gt 0 ] && [ "$failed" -eq 0 ]
