@@ -8,6 +8,8 @@ packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev libgmp-dev
     libgtest-dev libbenchmark-dev
+    # pendrel-calc: its argument parser, and locale sources for its comma-separator tests
+    libcli11-dev locales
     fonts-ipafont-gothic
     # a real window, screenshots and window control for the end-to-end tests
     xvfb xauth xdotool imagemagick
