@@ -9,7 +9,9 @@
 # optionally with VAR=value settings before "pendrel-calc", then the expected
 # standard output, one line each, up to a blank line. An expected line
 # "stderr: TEXT" is a line on standard error instead, and "exit: N" the exit
-# status (0 and an empty standard error otherwise). Each case runs in an empty
+# status (0 and an empty standard error otherwise). A case whose lines are
+# "contains: TEXT" only needs each TEXT somewhere in its standard output (for
+# the help texts, whose layout is the parser's). Each case runs in an empty
 # environment, so in the C locale unless it sets one; LOCPATH points at locales
 # built here, so the comma cases do not depend on the locales the machine has.
 set -uo pipefail
@@ -38,6 +40,7 @@ failed=0
 command=""
 expected_out=()
 expected_err=()
+expected_contains=()
 expected_status=0
 
 run_case() {
@@ -64,12 +67,22 @@ run_case() {
     [ ${#expected_out[@]} -gt 0 ] || want_out=""
     [ ${#expected_err[@]} -gt 0 ] || want_err=""
 
-    if [ "$out" != "$want_out" ] || [ "$err" != "$want_err" ] || [ "$status" -ne "$expected_status" ]; then
+    local missing=()
+    if [ ${#expected_contains[@]} -gt 0 ]; then
+        for text in "${expected_contains[@]}"; do
+            [[ $out == *"$text"* ]] || missing+=("$text")
+        done
+        want_out=$out
+    fi
+
+    if [ "$out" != "$want_out" ] || [ "$err" != "$want_err" ] || [ "$status" -ne "$expected_status" ] ||
+        [ ${#missing[@]} -gt 0 ]; then
         failed=$((failed + 1))
         echo "FAIL: \$ $command"
         [ "$status" -eq "$expected_status" ] || echo "  exit status $status, expected $expected_status"
         [ "$out" = "$want_out" ] || diff <(echo "$want_out") <(echo "$out") | sed 's/^/  /'
         [ "$err" = "$want_err" ] || echo "  stderr: '$err', expected '$want_err'"
+        [ ${#missing[@]} -eq 0 ] || printf "  output lacks '%s'\n" "${missing[@]}"
     fi
 }
 
@@ -81,12 +94,15 @@ while IFS= read -r line || [ -n "$line" ]; do
         command=${line#\$ }
         expected_out=()
         expected_err=()
+        expected_contains=()
         expected_status=0
     elif [ -z "$line" ]; then
         run_case
         command=""
     elif [[ $line == 'stderr: '* ]]; then
         expected_err+=("${line#stderr: }")
+    elif [[ $line == 'contains: '* ]]; then
+        expected_contains+=("${line#contains: }")
     elif [[ $line == 'exit: '* ]]; then
         expected_status=${line#exit: }
     else
