@@ -62,3 +62,57 @@ inline void stepTo(ui::UpDownSpin* spin, int position) {
 }
 
 } // namespace pendrel::test
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QWidget>
+
+namespace pendrel::test {
+
+// One designed control: its kind, where it stands in its parent, what it reads
+// and its tool tip. A width of 0 checks the position alone (a label sized to
+// its text); an empty rectangle checks neither (an edit inside its spin button).
+struct DesignedControl {
+    const char* name;
+    const char* kind;
+    QRect geometry;
+    const char* caption = nullptr;
+    const char* hint = nullptr;
+    bool bold = false;
+};
+
+inline QString captionOf(const QWidget* widget) {
+    if (auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text();
+    if (auto* box = qobject_cast<const QGroupBox*>(widget))
+        return box->title();
+    if (auto* list = qobject_cast<const QComboBox*>(widget))
+        return list->currentText();
+    if (auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return edit->text();
+    if (auto* spin = qobject_cast<const QAbstractSpinBox*>(widget))
+        return spin->text();
+    return {};
+}
+
+inline void verifyDesign(const QWidget* page, const DesignedControl& designed) {
+    const QString name = QString::fromLatin1(designed.name);
+    const auto* widget = page->findChild<const QWidget*>(name);
+    QVERIFY2(widget, qPrintable(QStringLiteral("no control ") + name));
+    QVERIFY2(
+        widget->inherits(designed.kind),
+        qPrintable(name + QStringLiteral(" is a ") + QString::fromLatin1(widget->metaObject()->className())));
+    if (designed.geometry.width() > 0)
+        QCOMPARE(widget->geometry(), designed.geometry);
+    else if (designed.geometry != QRect())
+        QCOMPARE(widget->pos(), designed.geometry.topLeft());
+    if (designed.bold)
+        QVERIFY2(widget->font().bold(), qPrintable(name + QStringLiteral(" is not bold")));
+    if (designed.caption)
+        QCOMPARE(captionOf(widget), QString::fromUtf8(designed.caption));
+    QCOMPARE(widget->toolTip(), designed.hint ? QString::fromUtf8(designed.hint) : QString());
+}
+
+} // namespace pendrel::test
+
+Q_DECLARE_METATYPE(pendrel::test::DesignedControl)

@@ -66,6 +66,73 @@ private slots:
     void init() { fixtureInit(); }
     void cleanup() { fixtureCleanup(); }
 
+    void pages_stand_as_designed_data() {
+        using pendrel::test::DesignedControl;
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<DesignedControl>("designed");
+        const auto add = [](const char* sheet, const DesignedControl& designed) {
+            QTest::newRow(designed.name) << QString::fromLatin1(sheet) << designed;
+        };
+        add("TabPitch", {"Label5", "QLabel", {41, 30, 0, 0}, "Interval"});
+        add("TabPitch", {"Interval", "QComboBox", {105, 26, 145, 20}, "Unison"});
+        add("TabPitch", {"Label6", "QLabel", {41, 62, 0, 0}, "HarfTone"});
+        add("TabPitch", {"HarfTone", "QComboBox", {105, 58, 145, 20}, "00.0%"});
+        add("TabPitch", {"Direction", "pendrel::ui::RadioGroup", {278, 18, 81, 65}, "Direction"});
+        add("TabPitch", {"Image17", "QSvgWidget", {379, 32, 45, 40}});
+        add("TabPitch", {"GroupBox2", "QGroupBox", {22, 113, 81, 100}, " TONE "});
+        add("TabPitch", {"Tone", "QLabel", {8, 50, 62, 16}, "0.000", nullptr, true});
+        add("TabPitch", {"GroupBox3", "QGroupBox", {129, 113, 81, 100}, " PITCH "});
+        add("TabPitch", {"Pitch", "QLabel", {9, 50, 62, 16}, "1.0000", nullptr, true});
+        add("TabPitch", {"GroupBox4", "QGroupBox", {235, 113, 81, 100}, " VARISPEED "});
+        add("TabPitch", {"Varispeed", "QLabel", {9, 50, 62, 16}, "0.00", nullptr, true});
+        add("TabPitch", {"GroupBox5", "QGroupBox", {342, 113, 81, 100}, " CENT "});
+        add("TabPitch", {"Cent", "QLabel", {9, 50, 62, 16}, "0", nullptr, true});
+
+        add("PTempo", {"Label45", "QLabel", {21, 15, 0, 0}, "Tempo ="});
+        add("PTempo", {"Edit5", "QLineEdit", {}, "120"});
+        add("PTempo", {"UpDownpTempo", "pendrel::ui::UpDownSpin", {79, 11, 57, 20}});
+        add("PTempo", {"TrackBarpTempo", "pendrel::ui::TrackBar", {201, 5, 150, 20}});
+        add("PTempo", {"Label46", "QLabel", {207, 28, 0, 0}, "1"});
+        add("PTempo", {"Label47", "QLabel", {336, 28, 0, 0}, "240"});
+        add("PTempo", {"Image42", "QSvgWidget", {153, 11, 39, 24}});
+        add("PTempo", {"Image44", "QSvgWidget", {375, 5, 45, 36}});
+        add("PTempo", {"GroupBox24", "QGroupBox", {9, 41, 425, 184}, " Pitch Calculate "});
+        add("PTempo", {"Label48", "QLabel", {41, 30, 0, 0}, "Interval"});
+        add("PTempo", {"ptInterval", "QComboBox", {105, 26, 145, 20}, "Unison"});
+        add("PTempo", {"Label49", "QLabel", {41, 62, 0, 0}, "HarfTone"});
+        add("PTempo", {"ptHarfTone", "QComboBox", {105, 58, 145, 20}, "00.0%"});
+        add("PTempo", {"ptDirection", "pendrel::ui::RadioGroup", {278, 18, 81, 65}, "Direction"});
+        add("PTempo", {"GroupBox25", "QGroupBox", {86, 108, 235, 61}, " NEW TEMPO ( bpm ) "});
+        add("PTempo", {"ptNTempo", "QLabel", {45, 26, 150, 16}, "120.0000", nullptr, true});
+
+        add("TransMtrx", {"Panel3", "QFrame", {10, 12, 423, 209}});
+        add("TransMtrx", {"Label12", "QLabel", {8, 5, 0, 0}, "Transpose Table ", nullptr, true});
+        add("TransMtrx", {"Image37", "QSvgWidget", {370, 2, 49, 41}});
+        add("TransMtrx", {"Image38", "QSvgWidget", {33, 28, 313, 17}});
+        add("TransMtrx", {"tGrid", "QTableWidget", {6, 50, 410, 150}});
+    }
+
+    void pages_stand_as_designed() {
+        QFETCH(QString, sheet);
+        QFETCH(pendrel::test::DesignedControl, designed);
+        openWindow({".", ","});
+        auto* page = window().findChild<QWidget*>(sheet);
+        QVERIFY(page);
+        pendrel::test::verifyDesign(page, designed);
+    }
+
+    void fixed_lists_take_no_typing() {
+        openWindow();
+        for (const char* name : {"Interval", "HarfTone", "ptInterval", "ptHarfTone"})
+            QVERIFY2(!control<QComboBox>(name)->isEditable(), name);
+        const QStringList directions = {control<RadioGroup>("Direction")->item(0)->text(),
+                                        control<RadioGroup>("Direction")->item(1)->text()};
+        QCOMPARE(directions, (QStringList{"Up", "Down"}));
+        QCOMPARE(control<RadioGroup>("ptDirection")->count(), 2);
+        QCOMPARE(control<QComboBox>("HarfTone")->count(), 6);
+        QCOMPARE(control<QComboBox>("ptInterval")->itemText(12), QStringLiteral("Octave"));
+    }
+
     void pitch_page_worked_examples_data() {
         QTest::addColumn<int>("interval");
         QTest::addColumn<int>("halfTone");

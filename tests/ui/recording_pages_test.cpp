@@ -31,6 +31,77 @@ private slots:
     void init() { fixtureInit(); }
     void cleanup() { fixtureCleanup(); }
 
+    void pages_stand_as_designed_data() {
+        using pendrel::test::DesignedControl;
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<DesignedControl>("designed");
+        const auto add = [](const char* sheet, const DesignedControl& designed) {
+            QTest::newRow(designed.name) << QString::fromLatin1(sheet) << designed;
+        };
+        add("P48AdvOut", {"Panel2", "QFrame", {24, 16, 393, 201}});
+        add("P48AdvOut", {"Label36", "QLabel", {8, 14, 0, 0}, "PCM3348 Advance Out", nullptr, true});
+        add("P48AdvOut", {"Image30", "QSvgWidget", {40, 50, 55, 31}});
+        add("P48AdvOut", {"avWord", "QLineEdit", {}, "1", "Input Measure"});
+        add("P48AdvOut",
+            {"UpDownAvWord", "pendrel::ui::UpDownSpin", {34, 108, 55, 20}, "1", "UpDown Measure"});
+        add("P48AdvOut", {"Label34", "QLabel", {94, 113, 0, 0}, "word"});
+        add("P48AdvOut", {"selFreq",
+                          "pendrel::ui::RadioGroup",
+                          {144, 48, 105, 129},
+                          "Sampling Rate",
+                          "Select Sampling Rate"});
+        add("P48AdvOut", {"Image31", "QSvgWidget", {290, 50, 43, 38}});
+        add("P48AdvOut", {"avAns", "QLabel", {270, 110, 73, 17}, "0.022676", nullptr, true});
+        add("P48AdvOut", {"Label35", "QLabel", {350, 112, 0, 0}, "ms", nullptr, true});
+
+        add("Memory", {"Image29", "QSvgWidget", {32, 50, 55, 35}});
+        add("Memory", {"Edit1", "QLineEdit", {}, "1", "Input Measure"});
+        add("Memory", {"UpDownMeSec", "pendrel::ui::UpDownSpin", {26, 108, 55, 20}, "1", "UpDown Measure"});
+        add("Memory", {"Label37", "QLabel", {86, 113, 0, 0}, "sec"});
+        add("Memory", {"GroupBox18", "QGroupBox", {115, 16, 145, 169}, " Sampling Setting"});
+        add("Memory", {"memFreq", "QComboBox", {24, 40, 100, 20}, "44.1 KHz"});
+        add("Memory", {"memBit", "QComboBox", {24, 84, 100, 20}, "16 bit"});
+        add("Memory", {"memMS", "QComboBox", {24, 128, 100, 20}, "x 1"});
+        add("Memory", {"Image32", "QSvgWidget", {304, 18, 42, 34}});
+        add("Memory", {"memAns", "QLabel", {270, 62, 110, 16}, "88,200", nullptr, true});
+        add("Memory", {"Label38", "QLabel", {360, 82, 0, 0}, "byte", nullptr, true});
+        add("Memory", {"memAns1", "QLabel", {270, 102, 110, 16}, "86.133", nullptr, true});
+        add("Memory", {"Label50", "QLabel", {360, 122, 0, 0}, "kb", nullptr, true});
+        add("Memory", {"memAns2", "QLabel", {270, 142, 110, 16}, "0.084", nullptr, true});
+        add("Memory", {"Label52", "QLabel", {360, 162, 0, 0}, "mb", nullptr, true});
+    }
+
+    void pages_stand_as_designed() {
+        QFETCH(QString, sheet);
+        QFETCH(pendrel::test::DesignedControl, designed);
+        openWindow({".", ","});
+        auto* page = window().findChild<QWidget*>(sheet);
+        QVERIFY(page);
+        pendrel::test::verifyDesign(page, designed);
+    }
+
+    void lists_hold_their_items() {
+        openWindow();
+        const auto items = [this](const char* name) {
+            QStringList texts;
+            auto* list = control<QComboBox>(name);
+            for (int i = 0; i < list->count(); ++i)
+                texts << list->itemText(i);
+            return texts;
+        };
+        QCOMPARE(items("memFreq"),
+                 (QStringList{"8 KHz", "11.025 KHz", "16 KHz", "22.050 Khz", "32 KHz", "44.056 KHz",
+                              "44.1 KHz", "48 KHz", "88.2 KHz", "96 KHz", "176.4 KHz", "192 KHz"}));
+        QCOMPARE(items("memBit"), (QStringList{"8 bit", "16 bit", "20 bit", "24 bit", "32 bit"}));
+        QCOMPARE(items("memMS"), (QStringList{"x 1", "x 2", "x 3", "x 4", "x 5", "x 6", "x 7", "x 8"}));
+        auto* rates = control<RadioGroup>("selFreq");
+        QCOMPARE(rates->count(), 3);
+        QCOMPARE(rates->item(0)->text(), QStringLiteral("44.056 KHz"));
+        QCOMPARE(rates->item(1)->text(), QStringLiteral("44.1KHz"));
+        QCOMPARE(rates->item(2)->text(), QStringLiteral("48 KHz"));
+        QCOMPARE(rates->ItemIndex(), 1);
+    }
+
     void advance_out_worked_examples_data() {
         QTest::addColumn<int>("words");
         QTest::addColumn<int>("rate");
