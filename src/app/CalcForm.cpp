@@ -2,11 +2,16 @@
 #include "app/CalcForm.h"
 
 #include "audio/ClickPlayer.h"
+#include "ui/AdvanceOutPage.h"
 #include "ui/AutoPanPage.h"
 #include "ui/Controls.h"
 #include "ui/DelayMsPage.h"
+#include "ui/MemoryPage.h"
+#include "ui/PitchPage.h"
+#include "ui/PitchToTempoPage.h"
 #include "ui/TempoHeader.h"
 #include "ui/TrackBar.h"
+#include "ui/TransposePage.h"
 #include "ui/UpDownSpin.h"
 
 #include <QAction>
@@ -194,10 +199,22 @@ void TCalcForm::buildTimecodePages(Sheets& sheets) {
 
 // The pitch and recording pages: Pitch, PTempo, TransTable, 48AdvOut, Memory.
 void TCalcForm::buildPitchPages(Sheets& sheets) {
-    sheets[14] = makeSheet(14);
-    wireTempoHeader(
-        new ui::TempoHeader(sheets[14], {s("Label45"), s("Edit5"), s("UpDownpTempo"), s("TrackBarpTempo"),
-                                         s("Label46"), s("Label47"), false, 336}));
+    m_pitch = new ui::PitchPage(m_separators);
+    m_pitchToTempo = new ui::PitchToTempoPage(m_tempo, m_separators);
+    m_advanceOut = new ui::AdvanceOutPage(m_separators);
+    m_memory = new ui::MemoryPage(m_separators);
+    m_transpose = new ui::TransposePage();
+    sheets[3] = m_pitch;
+    sheets[9] = m_advanceOut;
+    sheets[10] = m_memory;
+    sheets[12] = m_transpose;
+    sheets[14] = m_pitchToTempo;
+    wireTempoHeader(m_pitchToTempo->header());
+    m_tempo.setRoutine(tempo::Routine::CalcPitch, [this] { m_pitch->CalcPitch(); });
+    m_tempo.setRoutine(tempo::Routine::CalcPitchToTempo, [this] { m_pitchToTempo->CalcPitchToTempo(); });
+    // Computed at start-up only: neither depends on the tempo.
+    m_tempo.setRoutine(tempo::Routine::CalcAdvanceOut, [this] { m_advanceOut->CalcAdvanceOut(); });
+    m_tempo.setRoutine(tempo::Routine::CalcMemory, [this] { m_memory->CalcMemory(); });
 }
 
 void TCalcForm::wireTempoHeader(ui::TempoHeader* header) {
@@ -263,6 +280,7 @@ void TCalcForm::FormCreate() {
     // The timecode pages' start.
 
     // The pitch and recording pages' start.
+    m_transpose->FillTransposeTable();
 
     // The click sound is looked up by its bare name. A missing file or sound
     // device is reported, and every page is still computed: the calculator

@@ -25,6 +25,15 @@ class DelayMsPage;
 class TempoHeader;
 } // namespace ui
 
+// The pitch and recording pages.
+namespace ui {
+class AdvanceOutPage;
+class MemoryPage;
+class PitchPage;
+class PitchToTempoPage;
+class TransposePage;
+} // namespace ui
+
 class TAboutBox;
 
 // The main window: the fifteen pages, the menus, the two timers and the state
@@ -68,6 +77,11 @@ private:
     // The timecode pages.
 
     // The pitch and recording pages.
+    ui::PitchPage* m_pitch = nullptr;
+    ui::PitchToTempoPage* m_pitchToTempo = nullptr;
+    ui::TransposePage* m_transpose = nullptr;
+    ui::AdvanceOutPage* m_advanceOut = nullptr;
+    ui::MemoryPage* m_memory = nullptr;
 
     TAboutBox* m_aboutBox = nullptr;
 };

@@ -99,6 +99,27 @@ UpDownSpin* makeUpDown(QWidget* parent, const QString& spinName, const QString& 
     return spin;
 }
 
+QFrame* makePanel(QWidget* parent, const QString& name, int x, int y, int width, int height) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setLineWidth(1);
+    panel->setGeometry(x, y, width, height);
+    return panel;
+}
+
+QLabel* makeBoldLabel(QWidget* parent, const QString& name, const QString& text, int x, int y,
+                      int pixelSize) {
+    QLabel* label = makeLabel(parent, name, text, x, y);
+    QFont font = label->font();
+    font.setBold(true);
+    if (pixelSize > 0)
+        font.setPixelSize(pixelSize);
+    label->setFont(font);
+    label->adjustSize();
+    return label;
+}
+
 void setIntervalIfChanged(QTimer* timer, int milliseconds) {
     if (timer->interval() != milliseconds)
         timer->setInterval(milliseconds);

@@ -52,6 +52,13 @@ class UpDownSpin;
 UpDownSpin* makeUpDown(QWidget* parent, const QString& spinName, const QString& editName, int x, int y,
                        int editWidth, int spinWidth, int height, int minimum, int maximum, int position);
 
+// A panel with a lowered inner bevel, in the window's grey.
+QFrame* makePanel(QWidget* parent, const QString& name, int x, int y, int width, int height);
+
+// A bold label sized to its text; `pixelSize` above 0 sets a larger type.
+QLabel* makeBoldLabel(QWidget* parent, const QString& name, const QString& text, int x, int y,
+                      int pixelSize = 0);
+
 // Changing a running timer's interval restarts its count; setting the interval
 // it already has must not, so the beat goes on undisturbed.
 void setIntervalIfChanged(QTimer* timer, int milliseconds);

@@ -69,9 +69,49 @@ QAbstractSpinBox::StepEnabled UpDownSpin::stepEnabled() const {
     return enabled;
 }
 
+void UpDownSpin::setThousandsSeparator(const QString& separator) {
+    m_ownSeparator = true;
+    m_thousands = separator;
+    // Rewrites the edit in the new form.
+    const bool shown = isGroupSeparatorShown();
+    setGroupSeparatorShown(!shown);
+    setGroupSeparatorShown(shown);
+}
+
+QString UpDownSpin::textFromValue(int value) const {
+    if (!m_ownSeparator)
+        return QSpinBox::textFromValue(value);
+    QString digits = QString::number(value < 0 ? -static_cast<qint64>(value) : value);
+    if (isGroupSeparatorShown() && !m_thousands.isEmpty()) {
+        for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+            digits.insert(at, m_thousands);
+    }
+    return value < 0 ? QStringLiteral("-") + digits : digits;
+}
+
+int UpDownSpin::valueFromText(const QString& text) const {
+    if (!m_ownSeparator)
+        return QSpinBox::valueFromText(text);
+    QString digits = text.trimmed();
+    if (!m_thousands.isEmpty())
+        digits.remove(m_thousands);
+    bool ok = false;
+    const int parsed = digits.toInt(&ok);
+    return ok ? parsed : value();
+}
+
 QValidator::State UpDownSpin::validate(QString& input, int& pos) const {
     if (m_freeText)
         return QValidator::Intermediate;
+    if (m_ownSeparator) {
+        QString digits = input.trimmed();
+        if (!m_thousands.isEmpty())
+            digits.remove(m_thousands);
+        bool ok = false;
+        const int parsed = digits.toInt(&ok);
+        return ok && parsed >= minimum() && parsed <= maximum() ? QValidator::Acceptable
+                                                                : QValidator::Intermediate;
+    }
     return QSpinBox::validate(input, pos);
 }
 

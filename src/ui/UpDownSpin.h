@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QSpinBox>
+#include <QString>
 
 namespace pendrel::ui {
 
@@ -28,6 +29,10 @@ public:
     // The edit the spin button writes its position into.
     QLineEdit* edit() const { return lineEdit(); }
 
+    // Groups the edit's digits with this separator from 1000 up, whatever the
+    // widget's own locale: the window's separators are read once, at start-up.
+    void setThousandsSeparator(const QString& separator);
+
     void setFreeText(bool on);
     bool isFreeText() const { return m_freeText; }
 
@@ -43,6 +48,8 @@ protected:
     void fixup(QString& input) const override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    QString textFromValue(int value) const override;
+    int valueFromText(const QString& text) const override;
 
 private:
     // The position the next step starts from: in free-text mode the typed
@@ -50,6 +57,8 @@ private:
     int stepOrigin() const;
 
     bool m_freeText = false;
+    bool m_ownSeparator = false;
+    QString m_thousands;
 };
 
 } // namespace pendrel::ui

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "calc/Format.h"
+
+#include <QWidget>
+
+class QLabel;
+
+namespace pendrel::ui {
+
+class RadioGroup;
+class UpDownSpin;
+
+// The 48AdvOut page: an advance-out of the 48-track recorder, counted in
+// words, in milliseconds at one of its three sampling rates.
+class AdvanceOutPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit AdvanceOutPage(const calc::Separators& separators, QWidget* parent = nullptr);
+
+    void CalcAdvanceOut();
+
+private:
+    const calc::Separators m_separators;
+    UpDownSpin* m_words = nullptr;
+    RadioGroup* m_rate = nullptr;
+    QLabel* m_result = nullptr;
+};
+
+} // namespace pendrel::ui

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "calc/Format.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+
+namespace pendrel::ui {
+
+class UpDownSpin;
+
+// The Memory page: the storage a stretch of uncompressed audio takes, in
+// bytes, kilobytes and megabytes.
+//
+// The three lists accept typed text. Text that names one of a list's items
+// exactly selects that item; any other text leaves the list with no item, and
+// the page keeps the last results it could compute until an item is chosen
+// again.
+class MemoryPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit MemoryPage(const calc::Separators& separators, QWidget* parent = nullptr);
+
+    void CalcMemory();
+
+private:
+    void connectList(QComboBox* list);
+
+    const calc::Separators m_separators;
+    UpDownSpin* m_seconds = nullptr;
+    QComboBox* m_rate = nullptr;
+    QComboBox* m_bits = nullptr;
+    QComboBox* m_channels = nullptr;
+    QLabel* m_bytes = nullptr;
+    QLabel* m_kilobytes = nullptr;
+    QLabel* m_megabytes = nullptr;
+};
+
+} // namespace pendrel::ui

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/TransposePage.h"
+
+#include "calc/TransposeTable.h"
+#include "ui/Controls.h"
+
+#include <QFrame>
+#include <QHeaderView>
+#include <QTableWidget>
+
+namespace pendrel::ui {
+namespace {
+
+// A cell of 25 by 20 pixels with a 1-pixel line after it; the line is part of
+// the section here, so the numeral strip above lines up with the columns.
+constexpr int kCellWidth = 25;
+constexpr int kCellHeight = 20;
+constexpr int kGridLine = 1;
+
+} // namespace
+
+TransposePage::TransposePage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("TransMtrx"));
+
+    QFrame* panel = makePanel(this, QStringLiteral("Panel3"), 10, 12, 423, 209);
+    makeBoldLabel(panel, QStringLiteral("Label12"), QStringLiteral("Transpose Table "), 8, 5, 16);
+    makePicture(panel, QStringLiteral("Image37"), QStringLiteral(":/pictures/transpose.svg"), 370, 2, 49, 41);
+    makePicture(panel, QStringLiteral("Image38"), QStringLiteral(":/pictures/scale-degrees.svg"), 33, 28, 313,
+                17);
+
+    m_grid = new QTableWidget(calc::kTransposeRows, calc::kTransposeColumns, panel);
+    m_grid->setObjectName(QStringLiteral("tGrid"));
+    m_grid->setGeometry(6, 50, 410, 150);
+    m_grid->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_grid->setLineWidth(2);
+    m_grid->horizontalHeader()->hide();
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setMinimumSectionSize(1);
+    m_grid->verticalHeader()->setMinimumSectionSize(1);
+    m_grid->horizontalHeader()->setDefaultSectionSize(kCellWidth + kGridLine);
+    m_grid->verticalHeader()->setDefaultSectionSize(kCellHeight + kGridLine);
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // All fifteen columns fit; only the rows scroll.
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_grid->setShowGrid(true);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    m_grid->setWordWrap(false);
+}
+
+void TransposePage::FillTransposeTable() {
+    const calc::TransposeGrid cells = calc::transposeTable();
+    for (int row = 0; row < calc::kTransposeRows; ++row) {
+        for (int column = 0; column < calc::kTransposeColumns; ++column) {
+            const std::string& text = cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+            m_grid->setItem(row, column, new QTableWidgetItem(QString::fromStdString(text)));
+        }
+    }
+    // The unshifted row, highlighted as a whole, at the top; the upward shifts
+    // are a scroll up.
+    m_grid->setCurrentCell(calc::kTransposeHomeRow, calc::kTransposeHomeColumn);
+    m_grid->scrollTo(m_grid->model()->index(calc::kTransposeHomeRow, calc::kTransposeHomeColumn),
+                     QAbstractItemView::PositionAtTop);
+}
+
+} // namespace pendrel::ui
