@@ -26,6 +26,7 @@ class TempoHeader;
 } // namespace ui
 
 class TAboutBox;
+class TMailAndHP;
 
 // The main window: the fifteen pages, the menus, the two timers and the state
 // the pages share. Each page owns its controls and its routine; the window
@@ -70,6 +71,11 @@ private:
     // The pitch and recording pages.
 
     TAboutBox* m_aboutBox = nullptr;
+
+    // The Help menu: the version box and the maker's web site.
+    void Version1Click();
+    void WebSite1Click();
+    TMailAndHP* MailAndHP1 = nullptr;
 };
 
 } // namespace pendrel
