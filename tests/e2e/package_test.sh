@@ -18,6 +18,8 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# Any window of the program but its main window is an error box (it is titled "Pendrel").
+stray_window() { fail "a window '$1' came up beside the main window (an error box?): $(cat "$work/app.log")"; }
 
 # The package, built into a folder of its own so that `make package` is left alone.
 "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/pkg" >"$work/cpack.log" 2>&1 ||
@@ -36,7 +38,8 @@ root=$work/root
 dpkg-deb -x "$deb" "$root"
 id=org.example.Pendrel
 expected=(usr/bin/pendrel usr/share/pendrel/click.wav usr/share/applications/$id.desktop
-    usr/share/metainfo/$id.metainfo.xml usr/share/icons/hicolor/scalable/apps/$id.svg)
+    usr/share/metainfo/$id.metainfo.xml usr/share/icons/hicolor/scalable/apps/$id.svg
+    usr/share/doc/pendrel/copyright)
 for size in 16 24 32 48 64 128 256; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$id.png")
 done
@@ -76,7 +79,7 @@ for _ in $(seq 300); do
     for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null || true); do
         name=$(xdotool getwindowname "$w" 2>/dev/null || true)
         [ -z "$name" ] && continue
-        [ "$name" = "$title" ] || fail "unexpected window '$name': $(cat "$work/app.log")"
+        [ "$name" = "$title" ] || stray_window "$name"
         window=$w
     done
     [ -n "$window" ] && break
@@ -88,7 +91,7 @@ done
 sleep 0.5
 for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null || true); do
     name=$(xdotool getwindowname "$w" 2>/dev/null || true)
-    [ -z "$name" ] || [ "$name" = "$title" ] || fail "unexpected window '$name': $(cat "$work/app.log")"
+    [ -z "$name" ] || [ "$name" = "$title" ] || stray_window "$name"
 done
 
 # File > Exit from the keyboard, as a user would.
