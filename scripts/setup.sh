@@ -17,6 +17,8 @@ packages=(
     pulseaudio pulseaudio-utils
     # libFuzzer for the text-input fuzz target
     clang libclang-rt-14-dev
+    # the icon's rendered sizes, the desktop entry and AppStream checks, the .deb's dependencies
+    librsvg2-bin desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CalcForm.h"
 
+#include "app/AboutBox.h"
+#include "app/MailHP.h"
 #include "audio/ClickPlayer.h"
 #include "ui/AdvanceOutPage.h"
 #include "ui/AutoPanPage.h"
@@ -265,9 +267,29 @@ void TCalcForm::buildMenus() {
 
     QMenu* help = bar->addMenu(s("&Help"));
     help->setObjectName(s("Help1"));
-    help->addAction(s("Oxbarrow Web Site"))->setObjectName(s("WebSite1"));
+    QAction* webSite = help->addAction(s("Oxbarrow Web Site"));
+    webSite->setObjectName(s("WebSite1"));
+    connect(webSite, &QAction::triggered, this, &TCalcForm::WebSite1Click);
     help->addSeparator()->setObjectName(s("N2"));
-    help->addAction(s("Version Information"))->setObjectName(s("Version1"));
+    QAction* version = help->addAction(s("Version Information"));
+    version->setObjectName(s("Version1"));
+    connect(version, &QAction::triggered, this, &TCalcForm::Version1Click);
+
+    MailAndHP1 = new TMailAndHP(this);
+    MailAndHP1->setObjectName(s("MailAndHP1"));
+}
+
+void TCalcForm::Version1Click() {
+    // The program's entry gives the window its box; a window built without one makes its own.
+    if (!m_aboutBox)
+        m_aboutBox = new TAboutBox(this);
+    m_aboutBox->exec();
+}
+
+void TCalcForm::WebSite1Click() {
+    // Whether a browser took the address is not shown: without one, nothing happens.
+    MailAndHP1->setHomePageAddress(s(MakerSiteAddress));
+    MailAndHP1->GoHomePage();
 }
 
 void TCalcForm::FormCreate() {

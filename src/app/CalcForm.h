@@ -35,6 +35,7 @@ class TransposePage;
 } // namespace ui
 
 class TAboutBox;
+class TMailAndHP;
 
 // The main window: the fifteen pages, the menus, the two timers and the state
 // the pages share. Each page owns its controls and its routine; the window
@@ -84,6 +85,11 @@ private:
     ui::MemoryPage* m_memory = nullptr;
 
     TAboutBox* m_aboutBox = nullptr;
+
+    // The Help menu: the version box and the maker's web site.
+    void Version1Click();
+    void WebSite1Click();
+    TMailAndHP* MailAndHP1 = nullptr;
 };
 
 } // namespace pendrel

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/AboutBox.h"
+
+#include "ui/Controls.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+namespace pendrel {
+
+TAboutBox::TAboutBox(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(QStringLiteral("Version Infomation"));
+    // A window does not inherit its parent's font; the box uses the main window's.
+    if (parent)
+        setFont(parent->font());
+    QPalette face = QApplication::palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    setPalette(face);
+    setAutoFillBackground(true);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setGeometry(10, 16, 273, 89);
+
+    Label1 =
+        ui::makeResultLabel(Panel1, QStringLiteral("Label1"), QStringLiteral("Pendrel for Windows v1.7.5"),
+                            24, 24, 229, 12, Qt::AlignLeft | Qt::AlignVCenter);
+    Label2 = new QLabel(QStringLiteral("(C) 2026 The Pendrel developers"), Panel1);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(16, 64, 236, 12);
+
+    BitBtn1 = ui::makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("OK"), 103, 126, 75, 25);
+    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    // The default button: Enter closes the box as OK does.
+    BitBtn1->setDefault(true);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+
+    setFixedSize(292, 159);
+    move(331, 165);
+}
+
+} // namespace pendrel

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds the .deb from the already built tree, checks what it carries, unpacks
+# it with dpkg-deb into a temporary root and starts the unpacked program under
+# Xvfb from an empty folder: the window must map with no error box beside it
+# (the click sound is found next to the program's own install), and File > Exit
+# must end it with exit code 0.
+# usage: package_test.sh <build folder> <cpack executable>
+set -euo pipefail
+build=$1
+cpack=$2
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+# Any window of the program but its main window is an error box (it is titled "Pendrel").
+stray_window() { fail "a window '$1' came up beside the main window (an error box?): $(cat "$work/app.log")"; }
+
+# The package, built into a folder of its own so that `make package` is left alone.
+"$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/pkg" >"$work/cpack.log" 2>&1 ||
+    fail "cpack failed: $(cat "$work/cpack.log")"
+debs=("$work"/pkg/pendrel_*.deb)
+[ -f "${debs[0]}" ] || fail "no .deb made: $(cat "$work/cpack.log")"
+deb=${debs[0]}
+
+# Dependencies come from the libraries the program links.
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libqt6widgets6 libqt6multimedia6 libqt6svgwidgets6 libgmp10; do
+    grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
+done
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+id=org.example.Pendrel
+expected=(usr/bin/pendrel usr/share/pendrel/click.wav usr/share/applications/$id.desktop
+    usr/share/metainfo/$id.metainfo.xml usr/share/icons/hicolor/scalable/apps/$id.svg
+    usr/share/doc/pendrel/copyright)
+for size in 16 24 32 48 64 128 256; do
+    expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$id.png")
+done
+for f in "${expected[@]}"; do
+    [ -s "$root/$f" ] || fail "the package lacks /$f"
+done
+grep -qx "Exec=pendrel" "$root/usr/share/applications/$id.desktop" || fail "desktop entry does not start pendrel"
+grep -qx "Icon=$id" "$root/usr/share/applications/$id.desktop" || fail "desktop entry names another icon"
+
+# A display of our own; Xvfb writes the number it took.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# A private sound server, so the click sound opens as on a desktop.
+pulse=$(dirname "$0")/../../scripts/private-pulse.sh
+"$pulse" start "$work/pulse" || fail "no sound server"
+trap '"$pulse" stop "$work/pulse"; cleanup' EXIT
+set -a
+eval "$("$pulse" env "$work/pulse")"
+set +a
+
+# Started from an empty folder, so nothing is found there by chance.
+unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+mkdir "$work/empty"
+(cd "$work/empty" && exec "$root/usr/bin/pendrel") 2>"$work/app.log" &
+app_pid=$!
+pids+=($app_pid)
+
+# A missing click sound shows its error box before the main window, so wait for
+# whichever of the program's windows comes up first.
+title="Pendrel for Windows v1.7.5"
+window=
+for _ in $(seq 300); do
+    for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null || true); do
+        name=$(xdotool getwindowname "$w" 2>/dev/null || true)
+        [ -z "$name" ] && continue
+        [ "$name" = "$title" ] || stray_window "$name"
+        window=$w
+    done
+    [ -n "$window" ] && break
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.log")"
+    sleep 0.1
+done
+[ -n "$window" ] || fail "no window titled '$title' mapped: $(cat "$work/app.log")"
+# Nothing else may come up in the moments after.
+sleep 0.5
+for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null || true); do
+    name=$(xdotool getwindowname "$w" 2>/dev/null || true)
+    [ -z "$name" ] || [ "$name" = "$title" ] || stray_window "$name"
+done
+
+# File > Exit from the keyboard, as a user would.
+xdotool windowfocus --sync "$window"
+xdotool key --window "$window" alt+f
+sleep 0.3
+xdotool key e
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after File > Exit"
+set +e
+wait "$app_pid"
+status=$?
+set -e
+[ "$status" -eq 0 ] || fail "exit code $status: $(cat "$work/app.log")"
+echo "package test passed: $(basename "$deb") unpacked and started; Depends: $depends"
