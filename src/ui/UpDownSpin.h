@@ -3,6 +3,8 @@
 
 #include <QSpinBox>
 
+#include <optional>
+
 namespace pendrel::ui {
 
 // A spin button tied to its edit. Every step is announced twice: `changing`
@@ -31,6 +33,15 @@ public:
     void setFreeText(bool on);
     bool isFreeText() const { return m_freeText; }
 
+    // Shows `text` in the edit in place of the position, as long as the
+    // position stays where it is: a computed value that the range cannot hold
+    // ("4000" minutes over a spin button that stops at 59) or one with decimals
+    // ("130.17" over 130). The next move of the position, by a step or from
+    // code, brings back the plain position.
+    void setShownText(const QString& text);
+    // The edit shows the position again.
+    void clearShownText();
+
     void stepBy(int steps) override;
 
 signals:
@@ -43,13 +54,19 @@ protected:
     void fixup(QString& input) const override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    QString textFromValue(int value) const override;
 
 private:
     // The position the next step starts from: in free-text mode the typed
     // whole number, if it is one within range.
     int stepOrigin() const;
 
+    // Redraws the edit from the position (and a shown text, if any).
+    void refreshEdit();
+
     bool m_freeText = false;
+    std::optional<QString> m_shownText;
+    int m_shownFor = 0; // the position the shown text stands over
 };
 
 } // namespace pendrel::ui
