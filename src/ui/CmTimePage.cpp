@@ -59,6 +59,8 @@ CmTimePage::CmTimePage(const calc::Separators& separators, QWidget* parent)
                                       .trackBar = QStringLiteral("TrackBarCm"),
                                       .lowLabel = QStringLiteral("Label32"),
                                       .highLabel = QStringLiteral("Label33")});
+    // Wider than the other tempo edits: a solved tempo carries two decimals ("130.17").
+    m_header->spin()->setGeometry(79, 11, 66, 20);
     makePicture(this, QStringLiteral("Image22"), QStringLiteral(":/pictures/tempo-note.svg"), 153, 11, 39,
                 24);
     makePicture(this, QStringLiteral("Image26"), QStringLiteral(":/pictures/cm-time.svg"), 376, 5, 45, 38);

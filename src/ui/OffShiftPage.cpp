@@ -118,7 +118,7 @@ OffShiftPage::OffShiftPage(const tempo::SharedTempo& tempo, const TimecodeSettin
         makePicture(this, QString::fromLatin1(e.picture), QString::fromLatin1(e.resource), e.pictureX,
                     kEchoTop, e.pictureWidth, kRowHeight);
         echoes[i] =
-            makeResultLabel(this, QString::fromLatin1(e.label), QString(), e.pictureX + e.pictureWidth + 2,
+            makeResultLabel(this, QString::fromLatin1(e.label), QString(), e.pictureX + e.pictureWidth + 4,
                             kEchoTop, e.labelWidth, kRowHeight, Qt::AlignLeft | Qt::AlignVCenter);
     }
     m_OTempo = echoes[0];

@@ -398,6 +398,16 @@ private slots:
         calc(0);
         QCOMPARE(textOf("cmTempo"), local("130.17"));
         QCOMPARE(control<UpDownSpin>("UpDownCmTempo")->value(), 130);
+        // The text stays through a change of page and a pass of the focus.
+        showPage("dlMS");
+        showPage("CMTime1");
+        window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window()));
+        QTest::mouseClick(control<QLineEdit>("cmTempo"), Qt::LeftButton);
+        QVERIFY(control<UpDownSpin>("UpDownCmTempo")->hasFocus());
+        QTest::mouseClick(control<QLineEdit>("cmBeat"), Qt::LeftButton);
+        QVERIFY(!control<UpDownSpin>("UpDownCmTempo")->hasFocus());
+        QCOMPARE(textOf("cmTempo"), local("130.17"));
 
         // Time reads 130.17 from the text, not the spin button's 130.
         calc(2);
