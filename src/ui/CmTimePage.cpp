@@ -5,6 +5,7 @@
 #include "ui/Controls.h"
 #include "ui/RadioGroup.h"
 #include "ui/TempoHeader.h"
+#include "ui/TimeField.h"
 #include "ui/TrackBar.h"
 #include "ui/UpDownSpin.h"
 
@@ -16,18 +17,7 @@
 namespace pendrel::ui {
 namespace {
 
-// A playing-time field: the edit with its spin button, and its unit after it.
-struct TimeField {
-    const char* spin;
-    const char* edit;
-    const char* hint;
-    const char* unitLabel;
-    const char* unit;
-    int x;
-    int editWidth;
-    int maximum;
-};
-
+// The playing time's fields, each with its unit after it.
 constexpr std::array<TimeField, 4> kTimeFields = {{
     {"UpDownCmMin", "cmMin", "UpDown Min", "Label28", "min", 12, 34, 59},
     {"UpDownCmSec", "cmSec", "UpDown Sec", "Label29", "sec", 100, 26, 59},
@@ -100,14 +90,8 @@ CmTimePage::CmTimePage(const calc::Separators& separators, QWidget* parent)
 
     QGroupBox* timeBox = makeGroupBox(this, QStringLiteral("GroupBox17"),
                                       QStringLiteral(" playing time ??  ( 30NDF 80BIT ) "), 9, 128, 425, 96);
-    for (std::size_t i = 0; i < kTimeFields.size(); ++i) {
-        const TimeField& f = kTimeFields[i];
-        m_time[i] = makeUpDown(timeBox, QString::fromLatin1(f.spin), QString::fromLatin1(f.edit), f.x, 42,
-                               f.editWidth, 15, 20, 0, f.maximum, 0);
-        m_time[i]->setToolTip(QString::fromLatin1(f.hint));
-        makeLabel(timeBox, QString::fromLatin1(f.unitLabel), QString::fromLatin1(f.unit),
-                  f.x + f.editWidth + 18, 46);
-    }
+    for (std::size_t i = 0; i < kTimeFields.size(); ++i)
+        m_time[i] = makeTimeField(timeBox, kTimeFields[i], 42).spin;
 }
 
 void CmTimePage::setStartTempo(int tempo) {

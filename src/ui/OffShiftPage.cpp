@@ -5,6 +5,7 @@
 #include "tempo/SharedTempo.h"
 #include "ui/Controls.h"
 #include "ui/RadioGroup.h"
+#include "ui/TimeField.h"
 #include "ui/TimecodeSettings.h"
 #include "ui/UpDownSpin.h"
 
@@ -17,6 +18,13 @@ namespace {
 
 QString text(const std::string& s) {
     return QString::fromStdString(s);
+}
+
+// A row of results, label by label.
+template <std::size_t N>
+void showRow(const std::array<QLabel*, N>& labels, const std::array<const std::string*, N>& texts) {
+    for (std::size_t i = 0; i < N; ++i)
+        labels[i]->setText(text(*texts[i]));
 }
 
 // One result column: its name in the first (offset) and second (edit point) row.
@@ -43,22 +51,12 @@ constexpr int kOffsetRow = 20;
 constexpr int kEditPointRow = 42;
 constexpr int kRowHeight = 14;
 
-// A target field: the edit with its spin button, and the unit after it.
-struct TargetField {
-    const char* spin;
-    const char* edit;
-    const char* hint;
-    const char* unitLabel;
-    const char* unit;
-    int x;
-    int maximum;
-};
-
-constexpr std::array<TargetField, 4> kTargetFields = {{
-    {"UpDownMin", "TargetMin", "UpDown Min", "Label1", "min", 8, 59},
-    {"UpDownSec", "TargetSec", "UpDown Sec", "Label2", "sec", 84, 59},
-    {"UpDownFrame", "TargetFrame", "UpDown Frame", "Label10", "frame", 160, 29},
-    {"UpDownBit", "TargetBit", "UpDown Bit", "Type2", "bit", 248, 79},
+// The target time's fields, each with its unit after it.
+constexpr std::array<TimeField, 4> kTargetFields = {{
+    {"UpDownMin", "TargetMin", "UpDown Min", "Label1", "min", 8, 26, 59},
+    {"UpDownSec", "TargetSec", "UpDown Sec", "Label2", "sec", 84, 26, 59},
+    {"UpDownFrame", "TargetFrame", "UpDown Frame", "Label10", "frame", 160, 26, 29},
+    {"UpDownBit", "TargetBit", "UpDown Bit", "Type2", "bit", 248, 26, 79},
 }};
 
 // The settings' echo: a picture reading "Tempo =" and so on, the value after it.
@@ -97,12 +95,9 @@ OffShiftPage::OffShiftPage(const tempo::SharedTempo& tempo, const TimecodeSettin
     std::array<UpDownSpin*, 4> spins{};
     std::array<QLabel*, 4> units{};
     for (std::size_t i = 0; i < kTargetFields.size(); ++i) {
-        const TargetField& f = kTargetFields[i];
-        spins[i] = makeUpDown(targetBox, QString::fromLatin1(f.spin), QString::fromLatin1(f.edit), f.x, 28,
-                              26, 15, 20, 0, f.maximum, 0);
-        spins[i]->setToolTip(QString::fromLatin1(f.hint));
-        units[i] =
-            makeLabel(targetBox, QString::fromLatin1(f.unitLabel), QString::fromLatin1(f.unit), f.x + 44, 32);
+        const TimeFieldControls field = makeTimeField(targetBox, kTargetFields[i], 28);
+        spins[i] = field.spin;
+        units[i] = field.unit;
         // Each step recomputes before it moves the position and again after.
         connect(spins[i], &UpDownSpin::changing, this, &OffShiftPage::CalcOffShift);
         connect(spins[i], &UpDownSpin::clicked, this, &OffShiftPage::CalcOffShift);
@@ -159,12 +154,8 @@ OffShiftPage::OffShiftPage(const tempo::SharedTempo& tempo, const TimecodeSettin
 }
 
 void OffShiftPage::showOffset(const calc::OffSyncTexts& offset) {
-    const std::array<const std::string*, 4> tc = {&offset.hm, &offset.hs, &offset.hf, &offset.hb};
-    for (std::size_t i = 0; i < tc.size(); ++i)
-        m_offsetTc[i]->setText(text(*tc[i]));
-    const std::array<const std::string*, 3> dash = {&offset.dm, &offset.ds, &offset.df};
-    for (std::size_t i = 0; i < dash.size(); ++i)
-        m_offsetDash[i]->setText(text(*dash[i]));
+    showRow(m_offsetTc, {&offset.hm, &offset.hs, &offset.hf, &offset.hb});
+    showRow(m_offsetDash, {&offset.dm, &offset.ds, &offset.df});
     // The target's unit follows the bit type as well: "bit" over a "tech" field would mislead.
     for (QLabel* name : m_unitNames) {
         name->setText(text(offset.type));
@@ -214,12 +205,8 @@ void OffShiftPage::CalcShiftDelay() {
 }
 
 void OffShiftPage::showEditPoint(const calc::EditPointTexts& texts) {
-    const std::array<const std::string*, 4> tc = {&texts.hm1, &texts.hs1, &texts.hf1, &texts.hb1};
-    for (std::size_t i = 0; i < tc.size(); ++i)
-        m_pointTc[i]->setText(text(*tc[i]));
-    const std::array<const std::string*, 3> dash = {&texts.dm1, &texts.ds1, &texts.df1};
-    for (std::size_t i = 0; i < dash.size(); ++i)
-        m_pointDash[i]->setText(text(*dash[i]));
+    showRow(m_pointTc, {&texts.hm1, &texts.hs1, &texts.hf1, &texts.hb1});
+    showRow(m_pointDash, {&texts.dm1, &texts.ds1, &texts.df1});
 }
 
 } // namespace pendrel::ui
