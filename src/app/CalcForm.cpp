@@ -6,11 +6,14 @@
 #include "audio/ClickPlayer.h"
 #include "ui/AdvanceOutPage.h"
 #include "ui/AutoPanPage.h"
+#include "ui/CmTimePage.h"
 #include "ui/Controls.h"
 #include "ui/DelayMsPage.h"
 #include "ui/MemoryPage.h"
 #include "ui/PitchPage.h"
 #include "ui/PitchToTempoPage.h"
+#include "ui/OffShiftPage.h"
+#include "ui/OffSyncPage.h"
 #include "ui/TempoHeader.h"
 #include "ui/TrackBar.h"
 #include "ui/TransposePage.h"
@@ -187,16 +190,19 @@ void TCalcForm::buildTempoPages(Sheets& sheets) {
 
 // The timecode pages: OffSync, OffShift (with the tempo echo) and CM-Time.
 void TCalcForm::buildTimecodePages(Sheets& sheets) {
-    sheets[5] = makeSheet(5);
-    wireTempoHeader(
-        new ui::TempoHeader(sheets[5], {s("Label7"), s("Tempo3"), s("UpDownTempo3"), s("TrackBar3"),
-                                        s("Label21"), s("Label22"), true, 338, true}));
-    sheets[6] = makeSheet(6);
-    OTempo = ui::makeResultLabel(sheets[6], s("OTempo"), s("120"), 300, 20, 40, 12,
-                                 Qt::AlignLeft | Qt::AlignVCenter);
+    m_offShift = new ui::OffShiftPage(m_tempo, m_timecode, m_separators);
+    m_offSync = new ui::OffSyncPage(m_tempo, m_timecode, m_separators, *m_offShift);
+    m_cmTime = new ui::CmTimePage(m_separators);
+    sheets[5] = m_offSync;
+    sheets[6] = m_offShift;
+    sheets[8] = m_cmTime;
+    wireTempoHeader(m_offSync->header());
+    OTempo = m_offShift->tempoEcho();
     m_tempo.setMirror("OTempo", [this](int position) {
         OTempo->setText(QString::fromStdString(calc::formatGeneral(calc::Rational(position), m_separators)));
     });
+    m_tempo.setRoutine(tempo::Routine::CalcOffSync, [this] { m_offSync->CalcOffSync(); });
+    m_tempo.setRoutine(tempo::Routine::CalcOffShift, [this] { m_offShift->CalcOffShift(); });
 }
 
 // The pitch and recording pages: Pitch, PTempo, TransTable, 48AdvOut, Memory.
@@ -300,6 +306,7 @@ void TCalcForm::FormCreate() {
     m_tempo.mirrorAll();
 
     // The timecode pages' start.
+    m_cmTime->setStartTempo(static_cast<int>(m_tempo.CurTempo));
 
     // The pitch and recording pages' start.
     m_transpose->FillTransposeTable();

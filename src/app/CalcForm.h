@@ -3,6 +3,7 @@
 
 #include "calc/Format.h"
 #include "tempo/SharedTempo.h"
+#include "ui/TimecodeSettings.h"
 
 #include <QMainWindow>
 
@@ -21,7 +22,10 @@ class ClickPlayer;
 
 namespace ui {
 class AutoPanPage;
+class CmTimePage;
 class DelayMsPage;
+class OffShiftPage;
+class OffSyncPage;
 class TempoHeader;
 } // namespace ui
 
@@ -76,6 +80,10 @@ private:
     ui::AutoPanPage* m_autoPan = nullptr;
 
     // The timecode pages.
+    ui::TimecodeSettings m_timecode;
+    ui::OffShiftPage* m_offShift = nullptr;
+    ui::OffSyncPage* m_offSync = nullptr;
+    ui::CmTimePage* m_cmTime = nullptr;
 
     // The pitch and recording pages.
     ui::PitchPage* m_pitch = nullptr;

@@ -22,11 +22,42 @@ UpDownSpin::UpDownSpin(QWidget* parent, const QString& spinName, const QString& 
     setFocusPolicy(Qt::ClickFocus);
     // Read-only text, yet the arrows and the arrow keys still step.
     lineEdit()->setReadOnly(true);
+    // Whatever moves the position ends a shown text.
+    connect(this, &QSpinBox::valueChanged, this, [this](int position) {
+        if (m_shownText && position != m_shownFor)
+            m_shownText.reset();
+    });
 }
 
 void UpDownSpin::setPosition(int position) {
     if (position != value())
         setValue(position);
+}
+
+void UpDownSpin::setShownText(const QString& text) {
+    m_shownText = text;
+    m_shownFor = value();
+    refreshEdit();
+}
+
+void UpDownSpin::clearShownText() {
+    if (!m_shownText)
+        return;
+    m_shownText.reset();
+    refreshEdit();
+}
+
+QString UpDownSpin::textFromValue(int value) const {
+    if (m_shownText && value == m_shownFor && value == this->value())
+        return *m_shownText;
+    return positionText(value);
+}
+
+void UpDownSpin::refreshEdit() {
+    // Setting the position it already has rewrites the edit and announces nothing.
+    const bool wasBlocked = blockSignals(true);
+    setValue(value());
+    blockSignals(wasBlocked);
 }
 
 void UpDownSpin::setFreeText(bool on) {
@@ -78,7 +109,7 @@ void UpDownSpin::setThousandsSeparator(const QString& separator) {
     setGroupSeparatorShown(shown);
 }
 
-QString UpDownSpin::textFromValue(int value) const {
+QString UpDownSpin::positionText(int value) const {
     if (!m_ownSeparator)
         return QSpinBox::textFromValue(value);
     QString digits = QString::number(value < 0 ? -static_cast<qint64>(value) : value);

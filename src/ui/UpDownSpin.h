@@ -4,6 +4,8 @@
 #include <QSpinBox>
 #include <QString>
 
+#include <optional>
+
 namespace pendrel::ui {
 
 // A spin button tied to its edit. Every step is announced twice: `changing`
@@ -36,6 +38,15 @@ public:
     void setFreeText(bool on);
     bool isFreeText() const { return m_freeText; }
 
+    // Shows `text` in the edit in place of the position, as long as the
+    // position stays where it is: a computed value that the range cannot hold
+    // ("4000" minutes over a spin button that stops at 59) or one with decimals
+    // ("130.17" over 130). The next move of the position, by a step or from
+    // code, brings back the plain position.
+    void setShownText(const QString& text);
+    // The edit shows the position again.
+    void clearShownText();
+
     void stepBy(int steps) override;
 
 signals:
@@ -55,10 +66,17 @@ private:
     // The position the next step starts from: in free-text mode the typed
     // whole number, if it is one within range.
     int stepOrigin() const;
+    // The position as the edit shows it, grouped with the window's separator when one was given.
+    QString positionText(int value) const;
+
+    // Redraws the edit from the position (and a shown text, if any).
+    void refreshEdit();
 
     bool m_freeText = false;
     bool m_ownSeparator = false;
     QString m_thousands;
+    std::optional<QString> m_shownText;
+    int m_shownFor = 0; // the position the shown text stands over
 };
 
 } // namespace pendrel::ui

@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/CmTimePage.h"
+
+#include "calc/CmTime.h"
+#include "ui/Controls.h"
+#include "ui/RadioGroup.h"
+#include "ui/TempoHeader.h"
+#include "ui/TimeField.h"
+#include "ui/TrackBar.h"
+#include "ui/UpDownSpin.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace pendrel::ui {
+namespace {
+
+// The playing time's fields, each with its unit after it.
+constexpr std::array<TimeField, 4> kTimeFields = {{
+    {"UpDownCmMin", "cmMin", "UpDown Min", "Label28", "min", 12, 34, 59},
+    {"UpDownCmSec", "cmSec", "UpDown Sec", "Label29", "sec", 100, 26, 59},
+    {"UpDownCmFrame", "cmFrame", "UpDown Frame", "Label30", "frame (30ndf)", 180, 26, 29},
+    {"UpDownCmBit", "cmBit", "UpDown Bit", "Label31", "bit (80bit)", 306, 26, 79},
+}};
+
+// A solved whole number into a spin button. Where its range cannot hold the
+// number, the spin button stands at the nearer limit, so its arrows step from
+// there, while the edit shows the number computed.
+void showSolved(UpDownSpin* spin, const calc::Integer& value) {
+    const int position = calc::clampPosition(value, spin->minimum(), spin->maximum());
+    spin->setPosition(position);
+    if (position == value)
+        spin->clearShownText();
+    else
+        spin->setShownText(QString::fromStdString(calc::formatInteger(value)));
+}
+
+} // namespace
+
+CmTimePage::CmTimePage(const calc::Separators& separators, QWidget* parent)
+    : QWidget(parent), m_separators(separators) {
+    setObjectName(QStringLiteral("CMTime"));
+
+    m_header = new TempoHeader(this, {.caption = QStringLiteral("Label26"),
+                                      .edit = QStringLiteral("cmTempo"),
+                                      .spin = QStringLiteral("UpDownCmTempo"),
+                                      .trackBar = QStringLiteral("TrackBarCm"),
+                                      .lowLabel = QStringLiteral("Label32"),
+                                      .highLabel = QStringLiteral("Label33")});
+    // Wider than the other tempo edits: a solved tempo carries two decimals ("130.17").
+    m_header->spin()->setGeometry(79, 11, 66, 20);
+    makePicture(this, QStringLiteral("Image22"), QStringLiteral(":/pictures/tempo-note.svg"), 153, 11, 39,
+                24);
+    makePicture(this, QStringLiteral("Image26"), QStringLiteral(":/pictures/cm-time.svg"), 376, 5, 45, 38);
+    // The page's own tempo pair keeps itself in step and touches nothing else.
+    connect(m_header->trackBar(), &QSlider::valueChanged, this, &CmTimePage::TrackBarCmChange);
+    connect(m_header->spin(), &UpDownSpin::changing, this, &CmTimePage::UpDownCmTempoChanging);
+    connect(m_header->spin(), &UpDownSpin::clicked, this, &CmTimePage::UpDownCmTempoClick);
+
+    QGroupBox* beatBox =
+        makeGroupBox(this, QStringLiteral("GroupBox14"), QStringLiteral(" Beat type ? "), 9, 44, 104, 78);
+    makePicture(beatBox, QStringLiteral("Image27"), QStringLiteral(":/pictures/beat-type.svg"), 8, 16, 44,
+                56);
+    m_UpDownCmBeat = makeUpDown(beatBox, QStringLiteral("UpDownCmBeat"), QStringLiteral("cmBeat"), 58, 32, 26,
+                                15, 20, 2, 8, 4);
+    m_UpDownCmBeat->edit()->setToolTip(QStringLiteral("Input Beat type"));
+    m_UpDownCmBeat->setToolTip(QStringLiteral("UpDown Beat type"));
+
+    QGroupBox* measureBox =
+        makeGroupBox(this, QStringLiteral("GroupBox16"), QStringLiteral(" Measure ? "), 119, 44, 130, 78);
+    makePicture(measureBox, QStringLiteral("Image28"), QStringLiteral(":/pictures/measure.svg"), 8, 18, 114,
+                22);
+    m_UpDownCmMes = makeUpDown(measureBox, QStringLiteral("UpDownCmMes"), QStringLiteral("cmMesure"), 10, 46,
+                               48, 15, 20, 1, 500, 1);
+    m_UpDownCmMes->edit()->setToolTip(QStringLiteral("Input Measure"));
+    m_UpDownCmMes->setToolTip(QStringLiteral("UpDown Measure"));
+    makeLabel(measureBox, QStringLiteral("Label27"), QStringLiteral("bar"), 78, 50);
+
+    m_cmSelect =
+        new RadioGroup(this, QStringLiteral("cmSelect"), QStringLiteral("Calculate Target? "),
+                       {QStringLiteral("Tempo"), QStringLiteral("Measure"), QStringLiteral("Time")}, 2);
+    m_cmSelect->setGeometry(255, 44, 106, 78);
+    m_cmSelect->setToolTip(QStringLiteral("Select Target"));
+
+    QPushButton* calc = makeButton(this, QStringLiteral("CMBtn1"), QStringLiteral("Calc."), 367, 70, 67, 25);
+    calc->setToolTip(QStringLiteral("Do Calculate"));
+    connect(calc, &QPushButton::clicked, this, &CmTimePage::CMBtn1Click);
+
+    QGroupBox* timeBox = makeGroupBox(this, QStringLiteral("GroupBox17"),
+                                      QStringLiteral(" playing time ??  ( 30NDF 80BIT ) "), 9, 128, 425, 96);
+    for (std::size_t i = 0; i < kTimeFields.size(); ++i)
+        m_time[i] = makeTimeField(timeBox, kTimeFields[i], 42).spin;
+}
+
+void CmTimePage::setStartTempo(int tempo) {
+    m_header->spin()->setPosition(tempo);
+    m_header->trackBar()->setPosition(tempo);
+}
+
+void CmTimePage::CMBtn1Click() {
+    CalcCMTime();
+}
+
+void CmTimePage::TrackBarCmChange(int position) {
+    m_header->spin()->setPosition(position);
+}
+
+// Before the step the track bar takes the old tempo, after it the new one.
+void CmTimePage::UpDownCmTempoChanging() {
+    m_header->trackBar()->setPosition(m_header->spin()->position());
+}
+
+void CmTimePage::UpDownCmTempoClick() {
+    m_header->trackBar()->setPosition(m_header->spin()->position());
+}
+
+void CmTimePage::CalcCMTime() {
+    // The tempo and the bars are read from their texts, which can carry the
+    // two decimals of an earlier solve.
+    const std::string tempoText = m_header->spin()->edit()->text().toStdString();
+    const std::string measureText = m_UpDownCmMes->edit()->text().toStdString();
+    const calc::CmTimeInputs inputs{.target = m_cmSelect->ItemIndex(),
+                                    .tempoText = tempoText,
+                                    .beatType = m_UpDownCmBeat->position(),
+                                    .measureText = measureText,
+                                    .minutes = m_time[0]->position(),
+                                    .seconds = m_time[1]->position(),
+                                    .frames = m_time[2]->position(),
+                                    .bits = m_time[3]->position()};
+    const calc::CmTimeResult result = calc::calcCmTime(inputs, m_separators);
+
+    if (const auto* tempo = std::get_if<calc::CmTempoSolved>(&result)) {
+        UpDownSpin* spin = m_header->spin();
+        spin->setPosition(calc::clampPosition(tempo->position, spin->minimum(), spin->maximum()));
+        spin->setShownText(QString::fromStdString(tempo->text));
+        m_header->trackBar()->setPosition(spin->position());
+    } else if (const auto* measure = std::get_if<calc::CmMeasureSolved>(&result)) {
+        m_UpDownCmMes->setPosition(
+            calc::clampPosition(measure->position, m_UpDownCmMes->minimum(), m_UpDownCmMes->maximum()));
+        m_UpDownCmMes->setShownText(QString::fromStdString(measure->text));
+    } else if (const auto* time = std::get_if<calc::CmTimeSolved>(&result)) {
+        showSolved(m_time[0], time->minutes);
+        showSolved(m_time[1], time->seconds);
+        showSolved(m_time[2], time->frames);
+        showSolved(m_time[3], time->bits);
+    } else if (const auto* message = std::get_if<calc::CmTimeMessage>(&result)) {
+        showNoValue(QString::fromStdString(message->text));
+    }
+}
+
+void CmTimePage::showNoValue(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Pendrel"), text, QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("CmTimeMessage"));
+    box.exec();
+}
+
+} // namespace pendrel::ui

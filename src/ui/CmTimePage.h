@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "calc/Format.h"
+
+#include <QWidget>
+
+#include <array>
+
+namespace pendrel::ui {
+
+class RadioGroup;
+class TempoHeader;
+class UpDownSpin;
+
+// The CM-Time page: tempo, bars and playing time (30 fps non-drop, 80 bits a
+// frame) solved one from the others when "Calc." is pressed. The page keeps a
+// tempo of its own: it starts at the shared tempo and is never a mirror of it.
+class CmTimePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit CmTimePage(const calc::Separators& separators, QWidget* parent = nullptr);
+
+    // Start-up: the page's tempo pair takes the shared tempo, once.
+    void setStartTempo(int tempo);
+
+    void CalcCMTime();
+
+private:
+    void CMBtn1Click();
+    void TrackBarCmChange(int position);
+    void UpDownCmTempoChanging();
+    void UpDownCmTempoClick();
+    void showNoValue(const QString& text);
+
+    const calc::Separators m_separators;
+
+    TempoHeader* m_header = nullptr;
+    UpDownSpin* m_UpDownCmBeat = nullptr;
+    UpDownSpin* m_UpDownCmMes = nullptr;
+    // UpDownCmMin, UpDownCmSec, UpDownCmFrame, UpDownCmBit.
+    std::array<UpDownSpin*, 4> m_time{};
+    RadioGroup* m_cmSelect = nullptr;
+};
+
+} // namespace pendrel::ui

@@ -1,0 +1,212 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/OffShiftPage.h"
+
+#include "calc/OffShift.h"
+#include "tempo/SharedTempo.h"
+#include "ui/Controls.h"
+#include "ui/RadioGroup.h"
+#include "ui/TimeField.h"
+#include "ui/TimecodeSettings.h"
+#include "ui/UpDownSpin.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace pendrel::ui {
+namespace {
+
+QString text(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// A row of results, label by label.
+template <std::size_t N>
+void showRow(const std::array<QLabel*, N>& labels, const std::array<const std::string*, N>& texts) {
+    for (std::size_t i = 0; i < N; ++i)
+        labels[i]->setText(text(*texts[i]));
+}
+
+// One result column: its name in the first (offset) and second (edit point) row.
+struct ResultColumn {
+    const char* offset;
+    const char* editPoint;
+    int x;
+    int width;
+};
+
+// Columns of the two rows, over the legend's "m", "s", "frame" / "ms".
+constexpr std::array<ResultColumn, 4> kTimecodeColumns = {{
+    {"Hm0", "Hm1", 14, 40},
+    {"Hs0", "Hs1", 72, 24},
+    {"Hf0", "Hf1", 112, 24},
+    {"Hb0", "Hb1", 180, 30},
+}};
+constexpr std::array<ResultColumn, 3> kDashColumns = {{
+    {"Dm0", "Dm1", 14, 40},
+    {"Ds0", "Ds1", 72, 24},
+    {"Df0", "Df1", 112, 56},
+}};
+constexpr int kOffsetRow = 20;
+constexpr int kEditPointRow = 42;
+constexpr int kRowHeight = 14;
+
+// The target time's fields, each with its unit after it.
+constexpr std::array<TimeField, 4> kTargetFields = {{
+    {"UpDownMin", "TargetMin", "UpDown Min", "Label1", "min", 8, 26, 59},
+    {"UpDownSec", "TargetSec", "UpDown Sec", "Label2", "sec", 84, 26, 59},
+    {"UpDownFrame", "TargetFrame", "UpDown Frame", "Label10", "frame", 160, 26, 29},
+    {"UpDownBit", "TargetBit", "UpDown Bit", "Type2", "bit", 248, 26, 79},
+}};
+
+// The settings' echo: a picture reading "Tempo =" and so on, the value after it.
+struct Echo {
+    const char* picture;
+    const char* resource;
+    int pictureX;
+    int pictureWidth;
+    const char* label;
+    int labelWidth;
+};
+
+constexpr std::array<Echo, 5> kEchoes = {{
+    {"Image12", ":/pictures/echo-tempo.svg", 9, 46, "OTempo", 26},
+    {"Image13", ":/pictures/echo-beat.svg", 92, 38, "OBeat", 18},
+    {"Image14", ":/pictures/echo-measure.svg", 158, 52, "OMesure", 26},
+    {"Image15", ":/pictures/echo-bit.svg", 246, 56, "OBit", 26},
+    {"Image16", ":/pictures/echo-frame.svg", 336, 72, "OFrame", 20},
+}};
+constexpr int kEchoTop = 74;
+
+} // namespace
+
+OffShiftPage::OffShiftPage(const tempo::SharedTempo& tempo, const TimecodeSettings& settings,
+                           const calc::Separators& separators, QWidget* parent)
+    : QWidget(parent), m_tempo(tempo), m_settings(settings), m_separators(separators) {
+    setObjectName(QStringLiteral("TabOffset2"));
+
+    m_Direction2 = new RadioGroup(this, QStringLiteral("Direction2"), QStringLiteral(" Direction "),
+                                  {QStringLiteral("Advance"), QStringLiteral("Delay")}, 0);
+    m_Direction2->setGeometry(9, 6, 81, 62);
+    connect(m_Direction2, &RadioGroup::clicked, this, &OffShiftPage::CalcOffShift);
+
+    QGroupBox* targetBox =
+        makeGroupBox(this, QStringLiteral("GroupBox13"), QStringLiteral(" target time ?? "), 96, 6, 338, 62);
+    std::array<UpDownSpin*, 4> spins{};
+    std::array<QLabel*, 4> units{};
+    for (std::size_t i = 0; i < kTargetFields.size(); ++i) {
+        const TimeFieldControls field = makeTimeField(targetBox, kTargetFields[i], 28);
+        spins[i] = field.spin;
+        units[i] = field.unit;
+        // Each step recomputes before it moves the position and again after.
+        connect(spins[i], &UpDownSpin::changing, this, &OffShiftPage::CalcOffShift);
+        connect(spins[i], &UpDownSpin::clicked, this, &OffShiftPage::CalcOffShift);
+    }
+    m_UpDownMin = spins[0];
+    m_UpDownSec = spins[1];
+    m_UpDownFrame = spins[2];
+    m_UpDownBit = spins[3];
+
+    std::array<QLabel*, kEchoes.size()> echoes{};
+    for (std::size_t i = 0; i < kEchoes.size(); ++i) {
+        const Echo& e = kEchoes[i];
+        makePicture(this, QString::fromLatin1(e.picture), QString::fromLatin1(e.resource), e.pictureX,
+                    kEchoTop, e.pictureWidth, kRowHeight);
+        echoes[i] =
+            makeResultLabel(this, QString::fromLatin1(e.label), QString(), e.pictureX + e.pictureWidth + 4,
+                            kEchoTop, e.labelWidth, kRowHeight, Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    m_OTempo = echoes[0];
+    m_OBeat = echoes[1];
+    m_OMesure = echoes[2];
+    m_OBit = echoes[3];
+    m_OFrame = echoes[4];
+    m_OTempo->setText(QString::number(static_cast<int>(m_tempo.CurTempo)));
+    echoSettings();
+
+    QGroupBox* tcBox = makeGroupBox(this, QStringLiteral("GroupBox11"), QStringLiteral(" Sync Offset  Time "),
+                                    9, 94, 425, 66);
+    makePicture(tcBox, QStringLiteral("Image9"), QStringLiteral(":/pictures/shift-timecode-legend.svg"), 8,
+                14, 409, 48);
+    for (std::size_t i = 0; i < kTimecodeColumns.size(); ++i) {
+        const ResultColumn& c = kTimecodeColumns[i];
+        m_offsetTc[i] = makeResultLabel(tcBox, QString::fromLatin1(c.offset), QStringLiteral("0"), c.x,
+                                        kOffsetRow, c.width, kRowHeight);
+        m_pointTc[i] = makeResultLabel(tcBox, QString::fromLatin1(c.editPoint), QStringLiteral("0"), c.x,
+                                       kEditPointRow, c.width, kRowHeight);
+    }
+    const QString unit = QString::fromStdString(calc::unitLabel(1));
+    m_unitNames[0] = makeLabel(tcBox, QStringLiteral("Type0"), unit, 214, kOffsetRow);
+    m_unitNames[1] = makeLabel(tcBox, QStringLiteral("Type1"), unit, 214, kEditPointRow);
+    m_unitNames[2] = units[3];
+
+    QGroupBox* dashBox = makeGroupBox(this, QStringLiteral("GroupBox12"),
+                                      QStringLiteral(" DASH Sync Offset Time "), 9, 162, 425, 66);
+    makePicture(dashBox, QStringLiteral("Image10"), QStringLiteral(":/pictures/shift-dash-legend.svg"), 8, 14,
+                409, 48);
+    for (std::size_t i = 0; i < kDashColumns.size(); ++i) {
+        const ResultColumn& c = kDashColumns[i];
+        m_offsetDash[i] = makeResultLabel(dashBox, QString::fromLatin1(c.offset), QStringLiteral("0"), c.x,
+                                          kOffsetRow, c.width, kRowHeight);
+        m_pointDash[i] = makeResultLabel(dashBox, QString::fromLatin1(c.editPoint), QStringLiteral("0"), c.x,
+                                         kEditPointRow, c.width, kRowHeight);
+    }
+}
+
+void OffShiftPage::showOffset(const calc::OffSyncTexts& offset) {
+    showRow(m_offsetTc, {&offset.hm, &offset.hs, &offset.hf, &offset.hb});
+    showRow(m_offsetDash, {&offset.dm, &offset.ds, &offset.df});
+    // The target's unit follows the bit type as well: "bit" over a "tech" field would mislead.
+    for (QLabel* name : m_unitNames) {
+        name->setText(text(offset.type));
+        name->adjustSize();
+    }
+}
+
+void OffShiftPage::echoSettings() {
+    m_OBeat->setText(QString::number(m_settings.BeatType));
+    m_OMesure->setText(QString::number(m_settings.MeasureCount));
+    m_OBit->setText(QString::number(m_settings.BitsPerFrame));
+    m_OFrame->setText(QString::number(m_settings.FrameRate));
+}
+
+void OffShiftPage::limitTargets() {
+    // Lowering a spin button's maximum brings a position above it down with it.
+    m_UpDownFrame->setMaximum(m_settings.FrameRate - 1);
+    m_UpDownBit->setMaximum(m_settings.BitsPerFrame - 1);
+}
+
+calc::TargetTime OffShiftPage::target() const {
+    return {.minutes = m_UpDownMin->position(),
+            .seconds = m_UpDownSec->position(),
+            .frames = m_UpDownFrame->position(),
+            .units = m_UpDownBit->position()};
+}
+
+void OffShiftPage::CalcOffShift() {
+    switch (m_Direction2->ItemIndex()) {
+    case 0:
+        CalcShiftAdvance();
+        break;
+    case 1:
+        CalcShiftDelay();
+        break;
+    default:
+        break;
+    }
+}
+
+void OffShiftPage::CalcShiftAdvance() {
+    showEditPoint(calc::calcShiftAdvance(m_settings.at(m_tempo.CurTempo), target(), m_separators));
+}
+
+void OffShiftPage::CalcShiftDelay() {
+    showEditPoint(calc::calcShiftDelay(m_settings.at(m_tempo.CurTempo), target(), m_separators));
+}
+
+void OffShiftPage::showEditPoint(const calc::EditPointTexts& texts) {
+    showRow(m_pointTc, {&texts.hm1, &texts.hs1, &texts.hf1, &texts.hb1});
+    showRow(m_pointDash, {&texts.dm1, &texts.ds1, &texts.df1});
+}
+
+} // namespace pendrel::ui

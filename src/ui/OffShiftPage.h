@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "calc/OffShift.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QLabel;
+
+namespace pendrel::tempo {
+class SharedTempo;
+}
+
+namespace pendrel::ui {
+
+class RadioGroup;
+class UpDownSpin;
+struct TimecodeSettings;
+
+// The OffShift page: a target time moved by the offset of the OffSync page,
+// backwards (Advance) or forwards (Delay), gives the edit point. The page shows
+// the shared settings it computes with; the offset rows are written by the
+// OffSync page's routine.
+class OffShiftPage : public QWidget {
+    Q_OBJECT
+public:
+    OffShiftPage(const tempo::SharedTempo& tempo, const TimecodeSettings& settings,
+                 const calc::Separators& separators, QWidget* parent = nullptr);
+
+    // The tempo echo, moved with the shared tempo.
+    QLabel* tempoEcho() const { return m_OTempo; }
+
+    // The offset rows and the unit names, as the OffSync page computed them.
+    void showOffset(const calc::OffSyncTexts& offset);
+    // Echo of the beat type, bars, units per frame and frame rate.
+    void echoSettings();
+    // The target frame and unit spin buttons stop one below the frame rate and
+    // the units per frame. A target above a lowered maximum comes down to it, so
+    // the edit point is always computed from the value shown.
+    void limitTargets();
+
+    void CalcOffShift();
+    void CalcShiftAdvance();
+    void CalcShiftDelay();
+
+private:
+    void showEditPoint(const calc::EditPointTexts& texts);
+    calc::TargetTime target() const;
+
+    const tempo::SharedTempo& m_tempo;
+    const TimecodeSettings& m_settings;
+    const calc::Separators m_separators;
+
+    RadioGroup* m_Direction2 = nullptr;
+    UpDownSpin* m_UpDownMin = nullptr;
+    UpDownSpin* m_UpDownSec = nullptr;
+    UpDownSpin* m_UpDownFrame = nullptr;
+    UpDownSpin* m_UpDownBit = nullptr;
+
+    QLabel* m_OTempo = nullptr;
+    QLabel* m_OBeat = nullptr;
+    QLabel* m_OMesure = nullptr;
+    QLabel* m_OBit = nullptr;
+    QLabel* m_OFrame = nullptr;
+
+    // Offset rows: Hm0 Hs0 Hf0 Hb0 and Dm0 Ds0 Df0, with their unit names Type0, Type1, Type2.
+    std::array<QLabel*, 4> m_offsetTc{};
+    std::array<QLabel*, 3> m_offsetDash{};
+    std::array<QLabel*, 3> m_unitNames{};
+    // Edit-point rows: Hm1 Hs1 Hf1 Hb1 and Dm1 Ds1 Df1.
+    std::array<QLabel*, 4> m_pointTc{};
+    std::array<QLabel*, 3> m_pointDash{};
+};
+
+} // namespace pendrel::ui

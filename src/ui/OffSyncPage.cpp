@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/OffSyncPage.h"
+
+#include "calc/OffSync.h"
+#include "tempo/SharedTempo.h"
+#include "ui/Controls.h"
+#include "ui/OffShiftPage.h"
+#include "ui/RadioGroup.h"
+#include "ui/TempoHeader.h"
+#include "ui/TimecodeSettings.h"
+#include "ui/UpDownSpin.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace pendrel::ui {
+namespace {
+
+struct ResultCell {
+    const char* name;
+    int x;
+    int width;
+};
+
+// Over the legend: "m", "s", "ms" on the DASH row, "m", "s", "frame" on the timecode row.
+constexpr std::array<ResultCell, 3> kDashCells = {{{"Dm", 14, 40}, {"Ds", 72, 24}, {"Df", 112, 56}}};
+constexpr std::array<ResultCell, 4> kTimecodeCells = {
+    {{"Hm", 14, 40}, {"Hs", 72, 24}, {"Hf", 112, 24}, {"Hb", 180, 30}}};
+constexpr int kDashRow = 30;
+constexpr int kTimecodeRow = 62;
+constexpr int kRowHeight = 14;
+
+} // namespace
+
+OffSyncPage::OffSyncPage(const tempo::SharedTempo& tempo, TimecodeSettings& settings,
+                         const calc::Separators& separators, OffShiftPage& shift, QWidget* parent)
+    : QWidget(parent), m_tempo(tempo), m_settings(settings), m_separators(separators), m_shift(shift) {
+    setObjectName(QStringLiteral("TabOffset1"));
+
+    // The one tempo edit that takes typed text; it is read on the next arrow press.
+    m_header = new TempoHeader(this, {.caption = QStringLiteral("Label7"),
+                                      .edit = QStringLiteral("Tempo3"),
+                                      .spin = QStringLiteral("UpDownTempo3"),
+                                      .trackBar = QStringLiteral("TrackBar3"),
+                                      .lowLabel = QStringLiteral("Label21"),
+                                      .highLabel = QStringLiteral("Label22"),
+                                      .typedTempo = true});
+    makePicture(this, QStringLiteral("Image8"), QStringLiteral(":/pictures/tempo-note.svg"), 153, 11, 39, 24);
+    makePicture(this, QStringLiteral("Image20"), QStringLiteral(":/pictures/sync-device.svg"), 376, 5, 45,
+                38);
+
+    m_Bit = new RadioGroup(this, QStringLiteral("Bit"), QStringLiteral(" Bit ? "),
+                           {QStringLiteral("4tech"), QStringLiteral("80bit"), QStringLiteral("100sf")}, 1);
+    m_Bit->setGeometry(9, 44, 84, 78);
+    connect(m_Bit, &RadioGroup::clicked, this, &OffSyncPage::BitClick);
+
+    m_Frame = new RadioGroup(this, QStringLiteral("Frame"), QStringLiteral(" Frame ? "),
+                             {QStringLiteral("25 fps"), QStringLiteral("30 fps")}, 1);
+    m_Frame->setGeometry(99, 44, 84, 78);
+    connect(m_Frame, &RadioGroup::clicked, this, &OffSyncPage::FrameClick);
+
+    QGroupBox* beatBox =
+        makeGroupBox(this, QStringLiteral("GroupBox8"), QStringLiteral(" Beat type ? "), 189, 44, 118, 78);
+    makePicture(beatBox, QStringLiteral("Image3"), QStringLiteral(":/pictures/beat-type.svg"), 8, 16, 44, 56);
+    m_UpDownBeat = makeUpDown(beatBox, QStringLiteral("UpDownBeat"), QStringLiteral("Beat"), 62, 32, 26, 15,
+                              20, 2, 8, m_settings.BeatType);
+    m_UpDownBeat->edit()->setToolTip(QStringLiteral("Input Beat type"));
+    m_UpDownBeat->setToolTip(QStringLiteral("UpDown Beat type"));
+    connect(m_UpDownBeat, &UpDownSpin::changing, this, &OffSyncPage::UpDownBeatChanging);
+    connect(m_UpDownBeat, &UpDownSpin::clicked, this, &OffSyncPage::UpDownBeatClick);
+
+    QGroupBox* measureBox =
+        makeGroupBox(this, QStringLiteral("GroupBox9"), QStringLiteral(" Measure ? "), 313, 44, 121, 78);
+    makePicture(measureBox, QStringLiteral("Image4"), QStringLiteral(":/pictures/measure.svg"), 8, 18, 105,
+                22);
+    m_UpDownMesure = makeUpDown(measureBox, QStringLiteral("UpDownMesure"), QStringLiteral("Measure"), 14, 46,
+                                32, 15, 20, 1, 200, m_settings.MeasureCount);
+    m_UpDownMesure->edit()->setToolTip(QStringLiteral("Input Measure"));
+    m_UpDownMesure->setToolTip(QStringLiteral("UpDown Measure"));
+    makeLabel(measureBox, QStringLiteral("Label9"), QStringLiteral("bar"), 66, 50);
+    connect(m_UpDownMesure, &UpDownSpin::changing, this, &OffSyncPage::UpDownMesureChanging);
+    connect(m_UpDownMesure, &UpDownSpin::clicked, this, &OffSyncPage::UpDownMesureClick);
+
+    QGroupBox* offsetBox =
+        makeGroupBox(this, QStringLiteral("GroupBox10"), QStringLiteral(" Offset Time "), 9, 126, 425, 100);
+    makePicture(offsetBox, QStringLiteral("Image5"), QStringLiteral(":/pictures/offset-legend.svg"), 8, 16,
+                409, 78);
+    for (std::size_t i = 0; i < kDashCells.size(); ++i)
+        m_dash[i] = makeResultLabel(offsetBox, QString::fromLatin1(kDashCells[i].name), QStringLiteral("0"),
+                                    kDashCells[i].x, kDashRow, kDashCells[i].width, kRowHeight);
+    for (std::size_t i = 0; i < kTimecodeCells.size(); ++i)
+        m_timecode[i] =
+            makeResultLabel(offsetBox, QString::fromLatin1(kTimecodeCells[i].name), QStringLiteral("0"),
+                            kTimecodeCells[i].x, kTimecodeRow, kTimecodeCells[i].width, kRowHeight);
+    m_Type = makeLabel(offsetBox, QStringLiteral("Type"),
+                       QString::fromStdString(calc::unitLabel(m_Bit->ItemIndex())), 214, kTimecodeRow);
+}
+
+void OffSyncPage::CalcOffSync() {
+    const calc::OffSyncTexts texts =
+        calc::calcOffSync(m_settings.at(m_tempo.CurTempo, m_Bit->ItemIndex()), m_separators);
+    const auto show = [](QLabel* label, const std::string& s) { label->setText(QString::fromStdString(s)); };
+    show(m_dash[0], texts.dm);
+    show(m_dash[1], texts.ds);
+    show(m_dash[2], texts.df);
+    show(m_timecode[0], texts.hm);
+    show(m_timecode[1], texts.hs);
+    show(m_timecode[2], texts.hf);
+    show(m_timecode[3], texts.hb);
+    show(m_Type, texts.type);
+    m_Type->adjustSize();
+    m_shift.showOffset(texts);
+}
+
+void OffSyncPage::BitClick() {
+    m_settings.BitsPerFrame = m_settings.BitTypeTable[static_cast<std::size_t>(m_Bit->ItemIndex())];
+    m_shift.echoSettings();
+    m_shift.limitTargets();
+    recalculate();
+}
+
+void OffSyncPage::FrameClick() {
+    m_settings.FrameRate = m_settings.FrameRateTable[static_cast<std::size_t>(m_Frame->ItemIndex())];
+    m_shift.limitTargets();
+    m_shift.echoSettings();
+    recalculate();
+}
+
+// Before the step the spin button still holds the old value, after it the new
+// one: one press computes both, and the pages end on the new value.
+void OffSyncPage::UpDownBeatChanging() {
+    takeBeatType();
+}
+
+void OffSyncPage::UpDownBeatClick() {
+    takeBeatType();
+}
+
+void OffSyncPage::UpDownMesureChanging() {
+    takeMeasureCount();
+}
+
+void OffSyncPage::UpDownMesureClick() {
+    takeMeasureCount();
+}
+
+void OffSyncPage::takeBeatType() {
+    m_settings.BeatType = m_UpDownBeat->position();
+    m_shift.echoSettings();
+    recalculate();
+}
+
+void OffSyncPage::takeMeasureCount() {
+    m_settings.MeasureCount = m_UpDownMesure->position();
+    m_shift.echoSettings();
+    recalculate();
+}
+
+void OffSyncPage::recalculate() {
+    CalcOffSync();
+    m_shift.CalcOffShift();
+}
+
+} // namespace pendrel::ui
