@@ -22,6 +22,10 @@ class ClickPlayer;
 namespace ui {
 class AutoPanPage;
 class DelayMsPage;
+class DelayTcPage;
+class MetronomePage;
+class NotePanPage;
+class SamplesPage;
 class TempoHeader;
 } // namespace ui
 
@@ -64,6 +68,10 @@ private:
     // The tempo pages.
     ui::DelayMsPage* m_delayMs = nullptr;
     ui::AutoPanPage* m_autoPan = nullptr;
+    ui::DelayTcPage* m_delayTc = nullptr;
+    ui::MetronomePage* m_metronome = nullptr;
+    ui::SamplesPage* m_samples = nullptr;
+    ui::NotePanPage* m_notePan = nullptr;
 
     // The timecode pages.
 
