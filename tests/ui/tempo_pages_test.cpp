@@ -192,6 +192,17 @@ private slots:
         verifyTexts(expected);
     }
 
+    void a_tempo_change_on_the_dl_ms_page_recomputes_every_tempo_page() {
+        openWindow();
+        control<QAction>("dlMS")->trigger();
+        auto* bar = control<TrackBar>("TrackBar1");
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_End);
+        verifyTexts({"Tempo4=240", "Edit4=240", "Edit2=240", "Tempo5=240", "Tempo2=240", "D01=0s 15f 0b",
+                     "D012=0s 0f 50b", "Rate=1.0000", "PN12=48.000 Hz", "sp4=11025.00",
+                     "spTotalSamp=44100.00", "spTotalLeng=1.000"});
+    }
+
     void comma_decimal_separator_reaches_the_tempo_pages() {
         openWindow({",", "."});
         verifyTexts({"Rate=0,5000", "PN05=0,666 Hz", "sp2=44100,00", "sp16=5512,50", "spTotalSamp=88200,00",
