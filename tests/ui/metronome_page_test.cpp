@@ -229,6 +229,28 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(swings->size() >= 1, 10000);
         QCOMPARE(swings->at(0).pendulum, QStringLiteral("right"));
     }
+
+    // Run alone, with no sound server to answer (see the CMake entry); skipped in the ordinary run.
+    void no_sound_server_is_reported_once_per_start() {
+        if (!qEnvironmentVariableIsSet("PENDREL_TEST_NO_SOUND_SERVER"))
+            QSKIP("needs a run without a sound server");
+        expectDialogs();
+        openWindow();
+        QCOMPARE(dialogTexts().size(), 1);
+        control<QAction>("Metronome1")->trigger();
+        auto swings = recordSwings();
+
+        for (int start = 1; start <= 2; ++start) {
+            press("Button1");
+            QCOMPARE(dialogTexts().size(), 1 + start);
+            QVERIFY(!dialogTexts().last().isEmpty());
+            verifyStopped();
+        }
+        QTest::qWait(1000);
+        QCOMPARE(dialogTexts().size(), 3);
+        QVERIFY(swings->isEmpty());
+        verifyStopped();
+    }
 };
 
 QTEST_MAIN(MetronomePageTest)
