@@ -9,11 +9,15 @@
 #include "ui/CmTimePage.h"
 #include "ui/Controls.h"
 #include "ui/DelayMsPage.h"
+#include "ui/DelayTcPage.h"
 #include "ui/MemoryPage.h"
-#include "ui/PitchPage.h"
-#include "ui/PitchToTempoPage.h"
+#include "ui/MetronomePage.h"
+#include "ui/NotePanPage.h"
 #include "ui/OffShiftPage.h"
 #include "ui/OffSyncPage.h"
+#include "ui/PitchPage.h"
+#include "ui/PitchToTempoPage.h"
+#include "ui/SamplesPage.h"
 #include "ui/TempoHeader.h"
 #include "ui/TrackBar.h"
 #include "ui/TransposePage.h"
@@ -164,28 +168,33 @@ void TCalcForm::buildPages() {
 
 // The pages driven by the tempo: dl-MS, dl-TC, AutoPan, Metronome, Samples, NotePan.
 void TCalcForm::buildTempoPages(Sheets& sheets) {
-    m_autoPan = new ui::AutoPanPage();
+    m_autoPan = new ui::AutoPanPage(m_tempo, m_separators);
     m_delayMs =
         new ui::DelayMsPage(m_tempo, m_separators,
                             {m_autoPan->halfNoteText(), m_autoPan->quarterNoteText(), TimerMetro, TimeraPan});
+    m_delayTc = new ui::DelayTcPage(m_tempo);
+    m_metronome =
+        new ui::MetronomePage({TimerMetro, MediaPlayer1, [this](const QString& text) { showError(text); }});
+    m_samples = new ui::SamplesPage(m_separators);
+    m_notePan = new ui::NotePanPage(m_tempo, m_separators);
     sheets[1] = m_delayMs;
+    sheets[2] = m_delayTc;
     sheets[4] = m_autoPan;
-    wireTempoHeader(m_delayMs->header());
-    wireTempoHeader(m_autoPan->header());
-    m_tempo.setRoutine(tempo::Routine::CalcDelayMS, [this] { m_delayMs->CalcDelayMS(); });
+    sheets[7] = m_metronome;
+    sheets[11] = m_samples;
+    sheets[13] = m_notePan;
+    for (ui::TempoHeader* header : {m_delayMs->header(), m_delayTc->header(), m_autoPan->header(),
+                                    m_metronome->header(), m_samples->header(), m_notePan->header()})
+        wireTempoHeader(header);
 
-    sheets[2] = makeSheet(2);
-    wireTempoHeader(new ui::TempoHeader(sheets[2], {s("Label14"), s("Tempo4"), s("UpDownTempo4"),
-                                                    s("TrackBar4"), s("Label17"), s("Label18"), false}));
-    sheets[7] = makeSheet(7);
-    wireTempoHeader(new ui::TempoHeader(sheets[7], {s("Label25"), s("Tempo5"), s("UpDownTempo5"),
-                                                    s("TrackBar5"), s("Label23"), s("Label24"), true}));
-    sheets[11] = makeSheet(11);
-    wireTempoHeader(new ui::TempoHeader(sheets[11], {s("Label39"), s("Edit2"), s("UpDownTempoSample"),
-                                                     s("TrackBarSample"), s("Label40"), s("Label41"), true}));
-    sheets[13] = makeSheet(13);
-    wireTempoHeader(new ui::TempoHeader(sheets[13], {s("Label13"), s("Edit4"), s("UpDownPNote"),
-                                                     s("TrackBarPNote"), s("Label43"), s("Label44"), false}));
+    m_tempo.setRoutine(tempo::Routine::CalcDelayMS, [this] { m_delayMs->CalcDelayMS(); });
+    m_tempo.setRoutine(tempo::Routine::CalcDelayTC, [this] { m_delayTc->CalcDelayTC(); });
+    m_tempo.setRoutine(tempo::Routine::CalcAutoPan, [this] { m_autoPan->CalcAutoPan(); });
+    m_tempo.setRoutine(tempo::Routine::CalcSamples, [this] { m_samples->CalcSamples(); });
+    m_tempo.setRoutine(tempo::Routine::CalcNotePan, [this] { m_notePan->CalcNotePan(); });
+
+    // The sweep runs from now until the window closes, whichever page is shown.
+    connect(TimeraPan, &QTimer::timeout, m_autoPan, &ui::AutoPanPage::TimeraPanTimer);
 }
 
 // The timecode pages: OffSync, OffShift (with the tempo echo) and CM-Time.

@@ -26,6 +26,10 @@ class CmTimePage;
 class DelayMsPage;
 class OffShiftPage;
 class OffSyncPage;
+class DelayTcPage;
+class MetronomePage;
+class NotePanPage;
+class SamplesPage;
 class TempoHeader;
 } // namespace ui
 
@@ -78,6 +82,10 @@ private:
     // The tempo pages.
     ui::DelayMsPage* m_delayMs = nullptr;
     ui::AutoPanPage* m_autoPan = nullptr;
+    ui::DelayTcPage* m_delayTc = nullptr;
+    ui::MetronomePage* m_metronome = nullptr;
+    ui::SamplesPage* m_samples = nullptr;
+    ui::NotePanPage* m_notePan = nullptr;
 
     // The timecode pages.
     ui::TimecodeSettings m_timecode;

@@ -1,21 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/AutoPanPage.h"
 
+#include "calc/AutoPanRate.h"
+#include "tempo/SharedTempo.h"
 #include "ui/Controls.h"
 #include "ui/TempoHeader.h"
 
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressBar>
 
 namespace pendrel::ui {
+namespace {
 
-AutoPanPage::AutoPanPage(QWidget* parent) : QWidget(parent) {
+constexpr int kPanLeft = 1;
+constexpr int kPanRight = 250;
+
+} // namespace
+
+AutoPanPage::AutoPanPage(const tempo::SharedTempo& tempo, const calc::Separators& separators, QWidget* parent)
+    : QWidget(parent), m_tempo(tempo), m_separators(separators) {
     setObjectName(QStringLiteral("TabPan"));
 
     m_header = new TempoHeader(this, {QStringLiteral("Label3"), QStringLiteral("Tempo2"),
                                       QStringLiteral("UpDownTempo2"), QStringLiteral("TrackBar2"),
                                       QStringLiteral("Label19"), QStringLiteral("Label20")});
     makePicture(this, QStringLiteral("Image7"), QStringLiteral(":/pictures/tempo-note.svg"), 153, 11, 39, 24);
+    makePicture(this, QStringLiteral("Image19"), QStringLiteral(":/pictures/pan-sweep.svg"), 376, 5, 45, 38);
 
     QGroupBox* times = makeGroupBox(this, QStringLiteral("GroupBox6"), QStringLiteral(" Time for Millisecs "),
                                     9, 41, 205, 100);
@@ -24,6 +36,35 @@ AutoPanPage::AutoPanPage(QWidget* parent) : QWidget(parent) {
                 137, 73);
     m_D1_1 = makeStaticText(times, QStringLiteral("D1_1"), QStringLiteral("1000.00"), 54, 39, 60, 16);
     m_D2_2 = makeStaticText(times, QStringLiteral("D2_2"), QStringLiteral("500.00"), 54, 71, 60, 16);
+
+    QGroupBox* rate = makeGroupBox(this, QStringLiteral("GroupBox7"),
+                                   QStringLiteral(" default is 1 bar <- -> "), 224, 41, 210, 100);
+    m_rate = makeStaticText(rate, QStringLiteral("Rate"), QStringLiteral("0.5"), 40, 42, 90, 20);
+    makeLabel(rate, QStringLiteral("Label4"), QStringLiteral("HZ"), 138, 46);
+
+    QFrame* panel = makePanel(this, QStringLiteral("Panel1"), 9, 150, 425, 72);
+    makeLabel(panel, QStringLiteral("panLeft"), QStringLiteral("LEFT"), 14, 29);
+    m_panBar =
+        makeProgressBar(panel, QStringLiteral("PanBar"), 58, 25, 306, 22, kPanLeft, kPanRight, kPanLeft);
+    makeLabel(panel, QStringLiteral("panRight"), QStringLiteral("RIGHT"), 374, 29);
+}
+
+void AutoPanPage::CalcAutoPan() {
+    m_rate->setText(
+        QString::fromStdString(calc::autoPanRate(static_cast<int>(m_tempo.CurTempo), m_separators)));
+}
+
+void AutoPanPage::TimeraPanTimer() {
+    // Straight to the other end, no steps between: two ticks of a half note each
+    // make one sweep of a bar. The first tick after start-up lands where the bar
+    // already stands.
+    if (PanToRight) {
+        m_panBar->setValue(kPanRight);
+        PanToRight = false;
+    } else {
+        m_panBar->setValue(kPanLeft);
+        PanToRight = true;
+    }
 }
 
 } // namespace pendrel::ui

@@ -1,29 +1,50 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "calc/Format.h"
+
 #include <QWidget>
 
 class QLabel;
+class QProgressBar;
+
+namespace pendrel::tempo {
+class SharedTempo;
+}
 
 namespace pendrel::ui {
 
 class TempoHeader;
 
-// The AutoPan page: the half- and quarter-note times (written by the delay
-// routine) beside the tempo header.
+// The AutoPan page: the rate of a sweep of one bar at the shared tempo, the pan
+// bar that shows that sweep, and the half- and quarter-note times (written by
+// the delay routine).
 class AutoPanPage : public QWidget {
     Q_OBJECT
 public:
-    explicit AutoPanPage(QWidget* parent = nullptr);
+    AutoPanPage(const tempo::SharedTempo& tempo, const calc::Separators& separators,
+                QWidget* parent = nullptr);
 
     TempoHeader* header() const { return m_header; }
     QLabel* halfNoteText() const { return m_D1_1; }
     QLabel* quarterNoteText() const { return m_D2_2; }
 
+    void CalcAutoPan();
+    // One tick of the sweep timer: the bar jumps to the other end.
+    void TimeraPanTimer();
+
+    // True when the next tick moves the bar to its right end.
+    bool panToRight() const { return PanToRight; }
+
 private:
+    const tempo::SharedTempo& m_tempo;
+    const calc::Separators m_separators;
     TempoHeader* m_header = nullptr;
     QLabel* m_D1_1 = nullptr;
     QLabel* m_D2_2 = nullptr;
+    QLabel* m_rate = nullptr;
+    QProgressBar* m_panBar = nullptr;
+    bool PanToRight = false;
 };
 
 } // namespace pendrel::ui

@@ -7,12 +7,16 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSvgWidget>
 #include <QTimer>
 
 namespace pendrel::ui {
 namespace {
+
+// The resource a picture was loaded from: an SVG widget does not keep it.
+constexpr char kPictureResource[] = "pictureResource";
 
 void makeBold(QWidget* widget) {
     QFont font = widget->font();
@@ -60,8 +64,22 @@ QWidget* makePicture(QWidget* parent, const QString& name, const QString& resour
                      int height) {
     auto* picture = new QSvgWidget(resource, parent);
     picture->setObjectName(name);
+    picture->setProperty(kPictureResource, resource);
     picture->setGeometry(x, y, width, height);
     return picture;
+}
+
+void copyPicture(QWidget* target, const QWidget* source) {
+    const QString resource = pictureResource(source);
+    auto* svg = qobject_cast<QSvgWidget*>(target);
+    if (!svg || resource.isEmpty() || pictureResource(target) == resource)
+        return;
+    svg->load(resource);
+    svg->setProperty(kPictureResource, resource);
+}
+
+QString pictureResource(const QWidget* picture) {
+    return picture->property(kPictureResource).toString();
 }
 
 QFrame* makeBevel(QWidget* parent, const QString& name, int x, int y, int width, int height) {
@@ -70,6 +88,27 @@ QFrame* makeBevel(QWidget* parent, const QString& name, int x, int y, int width,
     bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
     bevel->setGeometry(x, y, width, height);
     return bevel;
+}
+
+QFrame* makePanel(QWidget* parent, const QString& name, int x, int y, int width, int height) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setLineWidth(1);
+    panel->setGeometry(x, y, width, height);
+    return panel;
+}
+
+QProgressBar* makeProgressBar(QWidget* parent, const QString& name, int x, int y, int width, int height,
+                              int minimum, int maximum, int position) {
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(name);
+    bar->setOrientation(Qt::Horizontal);
+    bar->setRange(minimum, maximum);
+    bar->setValue(position);
+    bar->setTextVisible(false);
+    bar->setGeometry(x, y, width, height);
+    return bar;
 }
 
 QComboBox* makeComboBox(QWidget* parent, const QString& name, const QStringList& items, int x, int y,
@@ -97,15 +136,6 @@ UpDownSpin* makeUpDown(QWidget* parent, const QString& spinName, const QString& 
     auto* spin = new UpDownSpin(parent, spinName, editName, minimum, maximum, position);
     spin->setGeometry(x, y, editWidth + spinWidth, height);
     return spin;
-}
-
-QFrame* makePanel(QWidget* parent, const QString& name, int x, int y, int width, int height) {
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(name);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setLineWidth(1);
-    panel->setGeometry(x, y, width, height);
-    return panel;
 }
 
 QLabel* makeBoldLabel(QWidget* parent, const QString& name, const QString& text, int x, int y,

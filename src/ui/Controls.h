@@ -8,6 +8,7 @@ class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QTimer;
 class QWidget;
@@ -35,8 +36,21 @@ QGroupBox* makeGroupBox(QWidget* parent, const QString& name, const QString& cap
 QWidget* makePicture(QWidget* parent, const QString& name, const QString& resource, int x, int y, int width,
                      int height);
 
+// Gives `target` the picture `source` shows (both made by makePicture).
+void copyPicture(QWidget* target, const QWidget* source);
+
+// The resource a picture made by makePicture shows now.
+QString pictureResource(const QWidget* picture);
+
 // A box frame (a bevel).
 QFrame* makeBevel(QWidget* parent, const QString& name, int x, int y, int width, int height);
+
+// A panel: a frame with a lowered inner bevel in the window's grey, holding other controls.
+QFrame* makePanel(QWidget* parent, const QString& name, int x, int y, int width, int height);
+
+// A horizontal progress bar without a text, at `position` within minimum..maximum.
+QProgressBar* makeProgressBar(QWidget* parent, const QString& name, int x, int y, int width, int height,
+                              int minimum, int maximum, int position);
 
 // A drop-down list of fixed items. A fixed list takes no typed text; an
 // editable one does, and adds nothing to its list. Items stand 12 pixels high.
@@ -51,9 +65,6 @@ class UpDownSpin;
 // spin button of spinWidth to its right, both `height` high.
 UpDownSpin* makeUpDown(QWidget* parent, const QString& spinName, const QString& editName, int x, int y,
                        int editWidth, int spinWidth, int height, int minimum, int maximum, int position);
-
-// A panel with a lowered inner bevel, in the window's grey.
-QFrame* makePanel(QWidget* parent, const QString& name, int x, int y, int width, int height);
 
 // A bold label sized to its text; `pixelSize` above 0 sets a larger type.
 QLabel* makeBoldLabel(QWidget* parent, const QString& name, const QString& text, int x, int y,

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QTimer;
+
+namespace pendrel::audio {
+class ClickPlayer;
+}
+
+namespace pendrel::ui {
+
+class TempoHeader;
+
+// What the metronome drives besides its own controls: the window's beat timer,
+// its click player and its error box.
+struct MetronomeTargets {
+    QTimer* TimerMetro = nullptr;
+    audio::ClickPlayer* MediaPlayer1 = nullptr;
+    std::function<void(const QString&)> showError;
+};
+
+// The Metronome page: Start and Stop, and a small metronome whose pendulum swings
+// with every click heard.
+//
+// The timer keeps the three states (idle: enabled, not running; running:
+// enabled and running; stopped: disabled). The beat itself comes from the click
+// player, which places every click on an exact grid; the pendulum moves when a
+// click reaches the listener, so picture and sound never drift apart, and it
+// never swings without a sound.
+class MetronomePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit MetronomePage(const MetronomeTargets& targets, QWidget* parent = nullptr);
+
+    TempoHeader* header() const { return m_header; }
+
+    // Start.
+    void Button1Click();
+    // Stop.
+    void Button2Click();
+
+    bool metroRunning() const { return MetroRunning; }
+    int metroPhase() const { return MetroPhase; }
+
+private:
+    // A click of the running metronome reached the listener.
+    void clickHeard();
+    // The stopped state, with the pendulum at rest on the left.
+    void stop();
+
+    const MetronomeTargets m_targets;
+    TempoHeader* m_header = nullptr;
+    QWidget* m_metro0 = nullptr;
+    QWidget* m_metro1 = nullptr;
+    QWidget* m_metro2 = nullptr;
+    bool MetroRunning = false;
+    // Non-zero: the next click shows the pendulum swung right.
+    int MetroPhase = 0;
+};
+
+} // namespace pendrel::ui
