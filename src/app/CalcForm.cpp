@@ -5,6 +5,7 @@
 #include "ui/AutoPanPage.h"
 #include "ui/Controls.h"
 #include "ui/DelayMsPage.h"
+#include "ui/ResultTools.h"
 #include "ui/TempoHeader.h"
 #include "ui/TrackBar.h"
 #include "ui/UpDownSpin.h"
@@ -123,6 +124,7 @@ TCalcForm::TCalcForm(const calc::Separators& separators, QWidget* parent)
 
     buildPages();
     buildMenus();
+    ui::attachResultTools(PageControl1, m_separators);
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     move(229, 108);
