@@ -10,12 +10,14 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -326,10 +328,51 @@ void addCopyMenu(QWidget* result, QWidget* page, const std::function<QString()>&
     result->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
-void makeResult(QLabel* label, QWidget* page, const calc::Separators& separators, ResultWatch* watch) {
-    // Selectable with the mouse; taking the focus on a click lets Ctrl+C copy the selection.
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setFocusPolicy(Qt::ClickFocus);
+// Result texts become selectable when the user presses on them, and go back to
+// plain text when the focus leaves them: selectable text is laid out as a
+// document, which places a line taller than its label a little lower than
+// plain text does, and at rest the pages must look exactly as they always have.
+class SelectOnPress : public QObject {
+public:
+    explicit SelectOnPress(QObject* parent) : QObject(parent) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* label = static_cast<QLabel*>(watched);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                setSelectable(label, true);
+            break;
+        case QEvent::FocusOut:
+            // The right-click menu takes the focus for a while; the selection stays.
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+                setSelectable(label, false);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    static void setSelectable(QLabel* label, bool on) {
+        const Qt::TextInteractionFlags flags = on ? Qt::TextSelectableByMouse : Qt::NoTextInteraction;
+        if (label->textInteractionFlags() == flags)
+            return;
+        label->setTextInteractionFlags(flags);
+        // A label that can take the focus is laid out as a document too; while
+        // selectable, it takes the focus so that Ctrl+C copies the selection.
+        label->setFocusPolicy(on ? Qt::ClickFocus : Qt::NoFocus);
+        if (on)
+            label->setFocus(Qt::MouseFocusReason);
+    }
+};
+
+void makeResult(QLabel* label, QWidget* page, const calc::Separators& separators, ResultWatch* watch,
+                SelectOnPress* selection) {
+    label->installEventFilter(selection);
     addCopyMenu(label, page, [label] { return label->text(); });
 
     label->setProperty(kResultProperty, true);
@@ -384,6 +427,7 @@ void describe(QWidget* control, const ControlDescription& description) {
 
 void attachResultTools(QTabWidget* pages, const calc::Separators& separators) {
     auto* watch = new ResultWatch(pages);
+    auto* selection = new SelectOnPress(pages);
     for (int i = 0; i < pages->count(); ++i) {
         QWidget* page = pages->widget(i);
         // A group's caption is its name.
@@ -403,7 +447,7 @@ void attachResultTools(QTabWidget* pages, const calc::Separators& separators) {
                 watchInput(widget, watch);
             } else if (control.role == ControlRole::Result) {
                 if (auto* label = qobject_cast<QLabel*>(widget))
-                    makeResult(label, page, separators, watch);
+                    makeResult(label, page, separators, watch, selection);
                 else if (auto* view = qobject_cast<QAbstractItemView*>(widget))
                     makeChartResult(view, page);
             }

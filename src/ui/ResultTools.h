@@ -13,7 +13,8 @@ namespace pendrel::ui {
 // Gives every page's inputs and results what a person working by mouse or by
 // screen reader needs, from the control descriptions, without touching how the
 // pages look or compute:
-// - every result text can be selected with the mouse, and its right-click menu
+// - every result text can be selected with the mouse (and copied with Ctrl+C),
+//   and its right-click menu
 //   offers "Copy" (that text) and "Copy Page" (pageText of its page);
 // - every described input and result carries its accessible name, a group box
 //   its caption, a drop-down list a label relation with its name;

@@ -131,13 +131,16 @@ private slots:
         openWindow({".", ","});
         control<QTabWidget>("PageControl1")->setCurrentIndex(1);
         auto* half = control<QLabel>("D1");
-        QVERIFY(half->textInteractionFlags() & Qt::TextSelectableByMouse);
         QTest::mouseDClick(half, Qt::LeftButton, {}, half->rect().center() + QPoint(10, 0));
         QVERIFY(half->hasSelectedText());
         QGuiApplication::clipboard()->clear();
         QTest::keyClick(half, Qt::Key_C, Qt::ControlModifier);
         QVERIFY(!clipboardText().isEmpty());
         QVERIFY2(QStringLiteral("1000.00").contains(clipboardText()), qPrintable(clipboardText()));
+        // Leaving the result clears the selection; the text is as it was.
+        control<TrackBar>("TrackBar1")->setFocus();
+        QVERIFY(!half->hasSelectedText());
+        QCOMPARE(half->text(), QStringLiteral("1000.00"));
     }
 
     void every_described_control_carries_its_accessible_name() {
