@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -190,7 +191,8 @@ QStringList chartLines(const QAbstractItemView* view) {
     return lines;
 }
 
-// A control's text as the page shows it.
+} // namespace
+
 QString shownText(const QWidget* control) {
     if (auto* label = qobject_cast<const QLabel*>(control))
         return label->text();
@@ -202,6 +204,8 @@ QString shownText(const QWidget* control) {
         return combo->currentText();
     if (auto* slider = qobject_cast<const QAbstractSlider*>(control))
         return QString::number(slider->value());
+    if (auto* bar = qobject_cast<const QProgressBar*>(control))
+        return QString::number(bar->value());
     if (auto* button = qobject_cast<const QAbstractButton*>(control))
         return withoutMnemonic(button->text());
     if (auto* group = qobject_cast<const QGroupBox*>(control)) {
@@ -212,6 +216,8 @@ QString shownText(const QWidget* control) {
         return chartLines(view).join(QLatin1Char('\n'));
     return {};
 }
+
+namespace {
 
 QString unitOf(const QWidget* page, const ControlDescription& control) {
     if (!control.unitFrom.empty()) {
@@ -430,6 +436,9 @@ void attachResultTools(QTabWidget* pages, const calc::Separators& separators) {
     auto* selection = new SelectOnPress(pages);
     for (int i = 0; i < pages->count(); ++i) {
         QWidget* page = pages->widget(i);
+        // A page is named by its tab.
+        if (page->accessibleName().isEmpty())
+            page->setAccessibleName(withoutMnemonic(pages->tabText(i)));
         // A group's caption is its name.
         for (QGroupBox* group : page->findChildren<QGroupBox*>()) {
             if (group->accessibleName().isEmpty())
