@@ -252,9 +252,58 @@ private slots:
         pages.addTab(sync, QStringLiteral("OffSync"));
         pendrel::ui::attachResultTools(&pages, {".", ","});
         QCOMPARE(pendrel::ui::pageText(sync), QStringLiteral("Timecode offset sub-frames: 22 subF"));
-        // A timecode text is no single figure.
-        units->setText(QStringLiteral("0s 15f 0b"));
-        QVERIFY(!accessible(units)->valueInterface());
+    }
+
+    void a_result_offers_its_figure_as_a_value_data() {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("decimal");
+        QTest::addColumn<QString>("thousands");
+        QTest::addColumn<QVariant>("figure");
+        QTest::newRow("grouped bytes") << "Memory"
+                                       << "memAns"
+                                       << "88,200"
+                                       << "."
+                                       << "," << QVariant(88200.0);
+        QTest::newRow("grouped kilobytes, comma decimals") << "Memory"
+                                                           << "memAns1"
+                                                           << "10.335,938"
+                                                           << ","
+                                                           << "." << QVariant(10335.938);
+        QTest::newRow("hertz after the figure") << "NotePan"
+                                                << "PN05"
+                                                << "0.666 Hz"
+                                                << "."
+                                                << "," << QVariant(0.666);
+        QTest::newRow("timecode is no single figure") << "TabDelay2"
+                                                      << "D01"
+                                                      << "0s 15f 0b"
+                                                      << "."
+                                                      << "," << QVariant();
+    }
+    void a_result_offers_its_figure_as_a_value() {
+        QFETCH(QString, sheet);
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QString, decimal);
+        QFETCH(QString, thousands);
+        QFETCH(QVariant, figure);
+        QTabWidget pages;
+        auto* page = new QWidget();
+        page->setObjectName(sheet);
+        auto* result = new QLabel(text, page);
+        result->setObjectName(name);
+        pages.addTab(page, sheet);
+        pendrel::ui::attachResultTools(&pages, {decimal.toStdString(), thousands.toStdString()});
+        QAccessibleInterface* iface = accessible(result);
+        QCOMPARE(iface->text(QAccessible::Value), text);
+        if (!figure.isValid()) {
+            QVERIFY(!iface->valueInterface());
+            return;
+        }
+        QVERIFY(iface->valueInterface());
+        QCOMPARE(iface->valueInterface()->currentValue().toDouble(), figure.toDouble());
     }
 };
 
