@@ -107,9 +107,9 @@ int main(int argc, char* argv[]) {
             {QStringLiteral("controls"), controls},
         });
     }
-    const QByteArray json = QJsonDocument(QJsonObject{{QStringLiteral("tempo"), tempo},
-                                                      {QStringLiteral("pages"), pageList}})
-                                .toJson(QJsonDocument::Indented);
+    const QByteArray json =
+        QJsonDocument(QJsonObject{{QStringLiteral("tempo"), tempo}, {QStringLiteral("pages"), pageList}})
+            .toJson(QJsonDocument::Indented);
     std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
     return 0;
 }

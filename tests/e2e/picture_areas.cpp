@@ -31,8 +31,9 @@ int main(int argc, char* argv[]) {
             if (!picture->isVisibleTo(page))
                 continue;
             const QPoint at = picture->mapTo(&form, QPoint(0, 0));
-            std::printf("%s %s %d %d %d %d\n", qPrintable(page->objectName()), qPrintable(picture->objectName()),
-                        at.x(), at.y(), picture->width(), picture->height());
+            std::printf("%s %s %d %d %d %d\n", qPrintable(page->objectName()),
+                        qPrintable(picture->objectName()), at.x(), at.y(), picture->width(),
+                        picture->height());
         }
     }
     return 0;
