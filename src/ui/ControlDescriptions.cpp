@@ -37,6 +37,9 @@ constexpr ControlDescription button(std::string_view name, std::string_view spok
     return {.name = name, .spoken = spoken, .copied = false};
 }
 
+// The pages' controls by their designed names. A copied line's unit is the one
+// the page shows beside the control where it shows one ("bar", "word", "kb"),
+// else the usual symbol; the spoken name spells the unit out.
 constexpr std::array kDelayMs = {
     input("Tempo1", "Tempo", "bpm", "Tempo, beats per minute"),
     mirror("UpDownTempo1", "Tempo, beats per minute"),
@@ -105,7 +108,7 @@ constexpr std::array kOffSync = {
     choice("Frame", "Frame rate", "Frame ?", "Frames per second"),
     input("Beat", "Beat type", "beats per bar", "Beat type, beats per bar"),
     mirror("UpDownBeat", "Beat type, beats per bar"),
-    input("Measure", "Measure", "bars", "Measure, bars"),
+    input("Measure", "Measure", "bar", "Measure, bars"),
     mirror("UpDownMesure", "Measure, bars"),
     result("Dm", "DASH offset minutes", "min", "DASH sync offset, minutes"),
     result("Ds", "DASH offset seconds", "s", "DASH sync offset, seconds"),
@@ -125,11 +128,14 @@ constexpr std::array kOffShift = {
     mirror("UpDownSec", "Target time, seconds"),
     input("TargetFrame", "Target frames", "frames", "Target time, frames"),
     mirror("UpDownFrame", "Target time, frames"),
-    input("TargetBit", "Target sub-frames", "", "Target time, sub-frame units"),
+    ControlDescription{.name = "TargetBit",
+                       .label = "Target sub-frames",
+                       .spoken = "Target time, sub-frame units",
+                       .unitFrom = "Type2"},
     mirror("UpDownBit", "Target time, sub-frame units"),
     result("OTempo", "Tempo", "bpm", "Tempo, beats per minute"),
     result("OBeat", "Beat type", "beats per bar", "Beat type, beats per bar"),
-    result("OMesure", "Measure", "bars", "Measure, bars"),
+    result("OMesure", "Measure", "bar", "Measure, bars"),
     result("OBit", "Bit type", "units per frame", "Bit type, sub-frame units per frame"),
     result("OFrame", "Frame type", "fps", "Frame type, frames per second"),
     result("Hm0", "Timecode offset minutes", "min", "Timecode sync offset, minutes"),
@@ -162,7 +168,7 @@ constexpr std::array kCmTime = {
     mirror("TrackBarCm", "Tempo slider, beats per minute"),
     input("cmBeat", "Beat type", "beats per bar", "Beat type, beats per bar"),
     mirror("UpDownCmBeat", "Beat type, beats per bar"),
-    input("cmMesure", "Measure", "bars", "Measure, bars"),
+    input("cmMesure", "Measure", "bar", "Measure, bars"),
     mirror("UpDownCmMes", "Measure, bars"),
     input("cmMin", "Playing time minutes", "min", "Playing time, minutes"),
     mirror("UpDownCmMin", "Playing time, minutes"),
@@ -177,7 +183,7 @@ constexpr std::array kCmTime = {
 };
 
 constexpr std::array kAdvanceOut = {
-    input("avWord", "Advance out", "words", "Advance out, words"),
+    input("avWord", "Advance out", "word", "Advance out, words"),
     mirror("UpDownAvWord", "Advance out, words"),
     choice("selFreq", "Sampling rate", "Sampling Rate", "Sampling rate of the recorder"),
     result("avAns", "Advance out", "ms", "Advance out, milliseconds"),
@@ -199,7 +205,7 @@ constexpr std::array kSamples = {
     mirror("UpDownTempoSample", "Tempo, beats per minute"),
     mirror("TrackBarSample", "Tempo slider, beats per minute"),
     input("saFreq", "Sampling rate", "", "Sampling rate"),
-    input("Edit3", "Loop length", "bars", "Loop length, bars"),
+    input("Edit3", "Loop length", "bar", "Loop length, bars"),
     mirror("UpDownSaMes", "Loop length, bars"),
     result("sp2", "Half note", "samples", "Half note, samples"),
     result("sp4", "Quarter note", "samples", "Quarter note, samples"),
