@@ -13,6 +13,8 @@ packages=(
     fonts-ipafont-gothic
     # a real window, screenshots and window control for the end-to-end tests
     xvfb xauth xdotool imagemagick
+    # a private session bus and accessibility bus, read through pyatspi, for the screen-reader test
+    dbus at-spi2-core python3-pyatspi
     # a private sound server with a null sink for the click tests
     pulseaudio pulseaudio-utils
     # libFuzzer for the text-input fuzz target

@@ -18,6 +18,7 @@
 #include "ui/PitchPage.h"
 #include "ui/PitchToTempoPage.h"
 #include "ui/SamplesPage.h"
+#include "ui/ResultTools.h"
 #include "ui/TempoHeader.h"
 #include "ui/TrackBar.h"
 #include "ui/TransposePage.h"
@@ -137,6 +138,7 @@ TCalcForm::TCalcForm(const calc::Separators& separators, QWidget* parent)
 
     buildPages();
     buildMenus();
+    ui::attachResultTools(PageControl1, m_separators);
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     move(229, 108);

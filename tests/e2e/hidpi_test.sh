@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Starts the built program in a real X window (Xvfb), once as it is and once at
+# 200 % (QT_SCALE_FACTOR=2), saves a screenshot of every page of each
+# (e2e-100-<sheet>.png and e2e-200-<sheet>.png in the output folder), and checks
+# that the window scales as a whole and that every picture is drawn at the
+# screen's resolution rather than enlarged from a smaller drawing (hidpi_check.py
+# says how that is measured).
+# usage: hidpi_test.sh <pendrel executable> <picture_areas executable> <output folder>
+set -euo pipefail
+app=$(realpath "$1")
+areas=$(realpath "$2")
+out=$(realpath "$3")
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Room for the window at twice its size, where it stands.
+Xvfb -displayfd 3 -screen 0 2400x1600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+pulse=$here/../../scripts/private-pulse.sh
+"$pulse" start "$work/pulse" || fail "no sound server"
+trap '"$pulse" stop "$work/pulse"; cleanup' EXIT
+set -a
+eval "$("$pulse" env "$work/pulse")"
+set +a
+unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+
+# Where the pictures stand, in the window's own pixels.
+(cd "$(dirname "$app")" && QT_QPA_PLATFORM=offscreen "$areas") >"$work/areas.txt" 2>"$work/areas.log" ||
+    fail "no picture areas: $(cat "$work/areas.log")"
+
+sheets=(TabAbout TabDelay TabDelay2 TabPitch TabPan TabOffset1 TabOffset2 TabMetro CMTime P48AdvOut Memory
+    Samples TransMtrx NotePan PTempo)
+title="Pendrel for Windows v1.7.5"
+
+# Every page at one scale, chosen from the Page menu by keyboard.
+shoot() {
+    local scale=$1
+    (cd "$(dirname "$app")" && QT_SCALE_FACTOR=$scale exec "$app") 2>"$work/app-$scale.log" &
+    local pid=$!
+    pids+=($pid)
+    local window
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name "^${title}\$" | head -n1) ||
+        fail "no window at scale $scale: $(cat "$work/app-$scale.log")"
+    sleep 0.5
+    xdotool windowfocus --sync "$window"
+    for i in "${!sheets[@]}"; do
+        xdotool key --window "$window" alt+p
+        sleep 0.2
+        for _ in $(seq "$i"); do xdotool key Down; done
+        xdotool key Return
+        sleep 0.3
+        local shot="$out/e2e-$((scale * 100))-${sheets[$i]}.png"
+        import -window "$window" "$shot" || fail "screenshot of ${sheets[$i]} at scale $scale failed"
+    done
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+}
+shoot 1
+shoot 2
+
+python3 "$here/hidpi_check.py" "$work/areas.txt" "$out" "${sheets[@]}" || fail "pictures are not sharp at 200 %"
+echo "HiDPI test passed: screenshots $out/e2e-200-*.png"
