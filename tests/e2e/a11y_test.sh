@@ -14,29 +14,12 @@ app=$(realpath "$1")
 expectations=$(realpath "$2")
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/session.sh"
 tempo=97
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_display
 
-pulse=$here/../../scripts/private-pulse.sh
-"$pulse" start "$work/pulse" || fail "no sound server"
-trap '"$pulse" stop "$work/pulse"; cleanup' EXIT
-set -a
-eval "$("$pulse" env "$work/pulse")"
-set +a
+start_sound
 
 # What the pages show at the tempo, from a window built the same way offscreen.
 (cd "$(dirname "$app")" && QT_QPA_PLATFORM=offscreen "$expectations" "$tempo") >"$work/expected.json" ||

@@ -12,37 +12,18 @@ app=$(realpath "$1")
 areas=$(realpath "$2")
 out=$(realpath "$3")
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/session.sh"
 
 # Room for the window at twice its size, where it stands.
-Xvfb -displayfd 3 -screen 0 2400x1600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_display 2400x1600x24
 
-pulse=$here/../../scripts/private-pulse.sh
-"$pulse" start "$work/pulse" || fail "no sound server"
-trap '"$pulse" stop "$work/pulse"; cleanup' EXIT
-set -a
-eval "$("$pulse" env "$work/pulse")"
-set +a
+start_sound
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 
 # Where the pictures stand, in the window's own pixels.
 (cd "$(dirname "$app")" && QT_QPA_PLATFORM=offscreen "$areas") >"$work/areas.txt" 2>"$work/areas.log" ||
     fail "no picture areas: $(cat "$work/areas.log")"
 
-sheets=(TabAbout TabDelay TabDelay2 TabPitch TabPan TabOffset1 TabOffset2 TabMetro CMTime P48AdvOut Memory
-    Samples TransMtrx NotePan PTempo)
 title="Pendrel for Windows v1.7.5"
 
 # Every page at one scale, chosen from the Page menu by keyboard.

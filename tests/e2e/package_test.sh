@@ -9,15 +9,7 @@
 set -euo pipefail
 build=$1
 cpack=$2
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/session.sh"
 # Any window of the program but its main window is an error box (it is titled "Pendrel").
 stray_window() { fail "a window '$1' came up beside the main window (an error box?): $(cat "$work/app.log")"; }
 
@@ -49,20 +41,9 @@ done
 grep -qx "Exec=pendrel" "$root/usr/share/applications/$id.desktop" || fail "desktop entry does not start pendrel"
 grep -qx "Icon=$id" "$root/usr/share/applications/$id.desktop" || fail "desktop entry names another icon"
 
-# A display of our own; Xvfb writes the number it took.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_display
 
-# A private sound server, so the click sound opens as on a desktop.
-pulse=$(dirname "$0")/../../scripts/private-pulse.sh
-"$pulse" start "$work/pulse" || fail "no sound server"
-trap '"$pulse" stop "$work/pulse"; cleanup' EXIT
-set -a
-eval "$("$pulse" env "$work/pulse")"
-set +a
+start_sound
 
 # Started from an empty folder, so nothing is found there by chance.
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY

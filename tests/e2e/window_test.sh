@@ -8,30 +8,11 @@
 set -euo pipefail
 app=$1
 shot=$2
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/session.sh"
 
-# A display of our own; Xvfb writes the number it took.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_display
 
-# A private sound server, so the click sound opens as on a desktop.
-pulse=$(dirname "$0")/../../scripts/private-pulse.sh
-"$pulse" start "$work/pulse" || fail "no sound server"
-trap '"$pulse" stop "$work/pulse"; cleanup' EXIT
-set -a
-eval "$("$pulse" env "$work/pulse")"
-set +a
+start_sound
 
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 (cd "$(dirname "$app")" && exec "$app") 2>"$work/app.log" &
@@ -54,8 +35,6 @@ import -window "$window" "$shot" || fail "screenshot failed"
 [ -s "$shot" ] || fail "empty screenshot"
 
 # Every page as a user sees it, chosen from the Page menu by keyboard.
-sheets=(TabAbout TabDelay TabDelay2 TabPitch TabPan TabOffset1 TabOffset2 TabMetro CMTime P48AdvOut Memory
-    Samples TransMtrx NotePan PTempo)
 shots=$(dirname "$shot")
 xdotool windowfocus --sync "$window"
 for i in "${!sheets[@]}"; do

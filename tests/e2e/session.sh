@@ -1,0 +1,41 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Sourced by the end-to-end scripts: a scratch folder, a display of their own
+# (Xvfb) and a private sound server, all taken down when the script ends.
+#   start_display [WxHxD]   starts Xvfb and exports DISPLAY
+#   start_sound             starts a private PulseAudio and exports its address
+#   fail MESSAGE            ends the test with a failure
+# Processes the script starts itself go into `pids` to be ended with it.
+work=$(mktemp -d)
+pids=()
+sound_dir=
+cleanup() {
+    [ -z "$sound_dir" ] || "$(dirname "${BASH_SOURCE[0]}")/../../scripts/private-pulse.sh" stop "$sound_dir"
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The pages in tab order, by sheet name.
+sheets=(TabAbout TabDelay TabDelay2 TabPitch TabPan TabOffset1 TabOffset2 TabMetro CMTime P48AdvOut Memory
+    Samples TransMtrx NotePan PTempo)
+
+start_display() {
+    # Xvfb writes the number of the display it took.
+    Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    pids+=($!)
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+start_sound() {
+    local pulse
+    pulse=$(dirname "${BASH_SOURCE[0]}")/../../scripts/private-pulse.sh
+    "$pulse" start "$work/pulse" || fail "no sound server"
+    sound_dir=$work/pulse
+    set -a
+    eval "$("$pulse" env "$work/pulse")"
+    set +a
+}
