@@ -38,11 +38,7 @@ shoot() {
     sleep 0.5
     xdotool windowfocus --sync "$window"
     for i in "${!sheets[@]}"; do
-        xdotool key --window "$window" alt+p
-        sleep 0.2
-        for _ in $(seq "$i"); do xdotool key Down; done
-        xdotool key Return
-        sleep 0.3
+        show_page "$window" "$i"
         local shot="$out/e2e-$((scale * 100))-${sheets[$i]}.png"
         import -window "$window" "$shot" || fail "screenshot of ${sheets[$i]} at scale $scale failed"
     done

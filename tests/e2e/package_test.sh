@@ -75,16 +75,5 @@ for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null || true); d
     [ -z "$name" ] || [ "$name" = "$title" ] || stray_window "$name"
 done
 
-# File > Exit from the keyboard, as a user would.
-xdotool windowfocus --sync "$window"
-xdotool key --window "$window" alt+f
-sleep 0.3
-xdotool key e
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after File > Exit"
-set +e
-wait "$app_pid"
-status=$?
-set -e
-[ "$status" -eq 0 ] || fail "exit code $status: $(cat "$work/app.log")"
+exit_by_menu "$window" "$app_pid"
 echo "package test passed: $(basename "$deb") unpacked and started; Depends: $depends"

@@ -4,6 +4,8 @@
 #   start_display [WxHxD]   starts Xvfb and exports DISPLAY
 #   start_sound             starts a private PulseAudio and exports its address
 #   fail MESSAGE            ends the test with a failure
+#   show_page WINDOW INDEX  shows a page through the Page menu
+#   exit_by_menu WINDOW PID closes through File > Exit and checks the exit code
 # Processes the script starts itself go into `pids` to be ended with it.
 work=$(mktemp -d)
 pids=()
@@ -38,4 +40,31 @@ start_sound() {
     set -a
     eval "$("$pulse" env "$work/pulse")"
     set +a
+}
+
+# Shows page `index` of `window`, chosen from the Page menu by keyboard; the
+# menu opens on its first item.
+show_page() {
+    local window=$1 index=$2
+    xdotool key --window "$window" alt+p
+    sleep 0.2
+    for _ in $(seq "$index"); do xdotool key Down; done
+    xdotool key Return
+    sleep 0.3
+}
+
+# File > Exit from the keyboard, as a user would; the program must end with exit code 0.
+exit_by_menu() {
+    local window=$1 pid=$2 status
+    xdotool windowfocus --sync "$window"
+    xdotool key --window "$window" alt+f
+    sleep 0.3
+    xdotool key e
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null && fail "the program did not end after File > Exit"
+    set +e
+    wait "$pid"
+    status=$?
+    set -e
+    [ "$status" -eq 0 ] || fail "exit code $status: $(cat "$work/app.log")"
 }

@@ -38,27 +38,11 @@ import -window "$window" "$shot" || fail "screenshot failed"
 shots=$(dirname "$shot")
 xdotool windowfocus --sync "$window"
 for i in "${!sheets[@]}"; do
-    xdotool key --window "$window" alt+p
-    sleep 0.2
-    # The menu opens on its first item.
-    for _ in $(seq "$i"); do xdotool key Down; done
-    xdotool key Return
-    sleep 0.3
+    show_page "$window" "$i"
     page_shot="$shots/e2e-${sheets[$i]}.png"
     import -window "$window" "$page_shot" || fail "screenshot of ${sheets[$i]} failed"
     [ -s "$page_shot" ] || fail "empty screenshot of ${sheets[$i]}"
 done
 
-# File > Exit from the keyboard, as a user would.
-xdotool windowfocus --sync "$window"
-xdotool key --window "$window" alt+f
-sleep 0.3
-xdotool key e
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after File > Exit"
-set +e
-wait "$app_pid"
-status=$?
-set -e
-[ "$status" -eq 0 ] || fail "exit code $status: $(cat "$work/app.log")"
+exit_by_menu "$window" "$app_pid"
 echo "window test passed: title '$title', screenshot $shot"
