@@ -6,7 +6,9 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config
-    qt6-base-dev qt6-multimedia-dev qt6-svg-dev libgmp-dev
+    qt6-base-dev qt6-svg-dev libgmp-dev
+    # the click talks to the sound server directly
+    libpulse-dev
     libgtest-dev libbenchmark-dev
     fonts-ipafont-gothic
     # a real window, screenshots and window control for the end-to-end tests

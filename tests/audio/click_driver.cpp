@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     say(QStringLiteral("opened rate=%1 channels=%2")
-            .arg(player.format().sampleRate())
-            .arg(player.format().channelCount()));
+            .arg(player.format().sampleRate)
+            .arg(player.format().channels));
 
     // A stand-in for a window that blocks its event loop now and then: nothing the player needs may
     // depend on this thread being free.
