@@ -39,6 +39,9 @@ public:
     const tempo::SharedTempo& sharedTempo() const { return m_tempo; }
     void setAboutBox(TAboutBox* box) { m_aboutBox = box; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     using Sheets = std::array<QWidget*, 15>;
     void buildPages();
@@ -70,6 +73,7 @@ private:
     // The pitch and recording pages.
 
     TAboutBox* m_aboutBox = nullptr;
+    bool m_clickOpenQueued = false;
 };
 
 } // namespace pendrel

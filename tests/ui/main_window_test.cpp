@@ -253,9 +253,9 @@ private slots:
         QVERIFY(QDir::setCurrent(elsewhere.path()));
         expectDialogs();
         auto& form = openWindow();
+        // The click is opened once the window is shown; its failure comes as one box over the window.
+        QTRY_COMPARE(dialogTexts().size(), 1);
         QVERIFY(QDir::setCurrent(home));
-
-        QCOMPARE(dialogTexts().size(), 1);
         QVERIFY2(dialogTexts().first().contains(QStringLiteral("click.wav")),
                  qPrintable(dialogTexts().first()));
         QCOMPARE(textOf("D1"), QStringLiteral("1000.00"));
