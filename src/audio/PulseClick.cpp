@@ -526,6 +526,15 @@ void PulseClick::fill(std::size_t bytes) {
     const auto frames = std::int64_t(std::min(bytes, limit) / frameBytes);
     if (frames <= 0)
         return;
+    // A request can come before the server's word of an underrun: if the server has already read past
+    // the render position, what would be written there is lost; move on to where it is instead.
+    if (const auto heard = heardFrame()) {
+        std::uint64_t sinkUs = 0;
+        if (const pa_timing_info* t = pa_stream_get_timing_info(m_stream))
+            sinkUs = t->sink_usec;
+        if (m_scheduler->position() < *heard + std::int64_t(sinkUs) * m_format.sampleRate / 1'000'000)
+            m_droppedBeats += m_scheduler->seek(*heard + leadFrames());
+    }
     if (m_debug) {
         const auto heard = heardFrame();
         std::fprintf(stderr, "fill at=%lld frames=%lld heard=%lld\n", (long long)m_scheduler->position(),
