@@ -31,12 +31,7 @@ ClickPlayer::ClickPlayer(QObject* parent) : QObject(parent) {
     m_engine = std::make_unique<PulseClick>(std::move(events));
     m_retry.setSingleShot(true);
     m_retry.setInterval(retryIntervalMs);
-    connect(&m_retry, &QTimer::timeout, this, [this] {
-        if (m_sounding && m_haveClick && !m_open && !m_opening) {
-            m_opening = true;
-            m_awaited = m_engine->connect();
-        }
-    });
+    connect(&m_retry, &QTimer::timeout, this, &ClickPlayer::reconnect);
 }
 
 ClickPlayer::~ClickPlayer() {
@@ -118,6 +113,13 @@ void ClickPlayer::onLost(const QString& why) {
     retryLater();
 }
 
+void ClickPlayer::reconnect() {
+    if (m_sounding && m_haveClick && !m_open && !m_opening) {
+        m_opening = true;
+        m_awaited = m_engine->connect();
+    }
+}
+
 void ClickPlayer::retryLater() {
     // Only while the click should sound: a player that is silent waits for the next open() or Start.
     if (m_sounding && m_haveClick)
@@ -156,8 +158,8 @@ void ClickPlayer::setSounding(bool on) {
     m_engine->setSounding(on);
     if (!on)
         m_retry.stop();
-    else if (!m_open && !m_opening)
-        retryLater();
+    else
+        reconnect(); // a Start while no server was reachable tries again at once
 }
 
 void ClickPlayer::play() {

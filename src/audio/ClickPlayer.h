@@ -76,6 +76,7 @@ private:
     bool loadClick(const QString& fileName);
     void onConnected(std::uint64_t serial, bool ok, const QString& why);
     void onLost(const QString& why);
+    void reconnect();
     void retryLater();
     QString noServerText(const QString& why) const;
 

@@ -2,6 +2,7 @@
 #include "audio/ClickPlayer.h"
 #include "audio/ClickSound.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -185,6 +186,21 @@ TEST(ClickFile, bare_name_is_found_in_the_first_folder_that_has_it) {
     for (const QString& dir : dirs)
         EXPECT_TRUE(error.contains(dir)) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("\"other.wav\" was not found")));
+}
+
+TEST(ClickFile, installed_click_is_found_beside_the_executable_wherever_the_tree_was_unpacked) {
+    int argc = 1;
+    char name[] = "audio_unit_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    const QStringList dirs = pendrel::audio::clickSearchDirs();
+    ASSERT_GE(dirs.size(), 3);
+    EXPECT_EQ(dirs[0], QDir::currentPath());
+    EXPECT_EQ(dirs[1], exeDir);
+    // <prefix>/bin/pendrel finds <prefix>/share/pendrel/click.wav, for any prefix.
+    EXPECT_EQ(dirs[2], QDir::cleanPath(exeDir + QStringLiteral("/../share/pendrel")));
+    EXPECT_EQ(dirs.last(), QStringLiteral(PENDREL_DATA_DIR));
 }
 
 TEST(ClickFile, open_errors_name_the_file_and_the_system_reason) {
