@@ -2,6 +2,7 @@
 #include "audio/ClickPlayer.h"
 
 #include "audio/ClickSound.h"
+#include "audio/PulseApi.h"
 
 namespace pendrel::audio {
 
@@ -35,7 +36,9 @@ ClickPlayer::ClickPlayer(QObject* parent) : QObject(parent) {
 }
 
 ClickPlayer::~ClickPlayer() {
-    // The engine's thread must be gone before the callbacks' target is.
+    // The loader and the engine's thread must be gone before the callbacks' target is.
+    if (m_loader.joinable())
+        m_loader.join();
     m_engine.reset();
 }
 
@@ -84,7 +87,22 @@ void ClickPlayer::openInBackground(const QString& fileName) {
     }
     m_opening = true;
     m_announceOpen = true;
-    m_awaited = m_engine->connect();
+    m_awaited = 0; // no connect yet: an answer still on its way from an earlier one is not this one's
+    // The sound library is loaded on a thread of its own, so the window's thread never waits on the
+    // disk for it; the connect itself does not wait either.
+    const std::uint64_t ticket = ++m_loadTicket;
+    if (m_loader.joinable())
+        m_loader.join();
+    m_loader = std::thread([this, ticket] {
+        PulseApi::load(nullptr);
+        QMetaObject::invokeMethod(
+            this,
+            [this, ticket] {
+                if (ticket == m_loadTicket && m_opening && m_announceOpen)
+                    m_awaited = m_engine->connect();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ClickPlayer::onConnected(std::uint64_t serial, bool ok, const QString& why) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 namespace pendrel::audio {
 
@@ -81,6 +82,8 @@ private:
     QString noServerText(const QString& why) const;
 
     std::unique_ptr<PulseClick> m_engine;
+    std::thread m_loader;           // loads the sound library for openInBackground()
+    std::uint64_t m_loadTicket = 0; // which openInBackground() the loader works for
     QTimer m_retry;
     QString m_error;
     QString m_path;

@@ -1,12 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/PulseClick.h"
 
-#include <pulse/context.h>
-#include <pulse/error.h>
-#include <pulse/introspect.h>
-#include <pulse/rtclock.h>
-#include <pulse/stream.h>
-#include <pulse/thread-mainloop.h>
+#include "audio/PulseApi.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +11,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <thread>
+#include <time.h>
 
 namespace pendrel::audio {
 
@@ -29,12 +25,20 @@ constexpr std::uint64_t requestUs = 110'000;
 // Written this far ahead of the frame the server reads next, so a write is never late on arrival.
 constexpr std::uint64_t safetyUs = 8'000;
 
+// The monotonic clock, in the microseconds the server's timing and timers use.
 std::uint64_t nowUs() {
-    return pa_rtclock_now();
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::uint64_t(ts.tv_sec) * 1'000'000 + std::uint64_t(ts.tv_nsec) / 1000;
+}
+
+// Only reached once connect() has loaded the library.
+const PulseApi& pulse() {
+    return *PulseApi::load(nullptr);
 }
 
 std::size_t writable(pa_stream* s) {
-    const std::size_t n = pa_stream_writable_size(s);
+    const std::size_t n = pulse().pa_stream_writable_size(s);
     return n == std::size_t(-1) ? 0 : n;
 }
 
@@ -49,8 +53,15 @@ void askForRealtime() {
 
 class PulseClick::Lock {
 public:
-    explicit Lock(pa_threaded_mainloop* loop) : m_loop(loop) { pa_threaded_mainloop_lock(m_loop); }
-    ~Lock() { pa_threaded_mainloop_unlock(m_loop); }
+    // Before the first connect() there is no loop and no other thread: nothing to lock.
+    explicit Lock(pa_threaded_mainloop* loop) : m_loop(loop) {
+        if (m_loop)
+            pulse().pa_threaded_mainloop_lock(m_loop);
+    }
+    ~Lock() {
+        if (m_loop)
+            pulse().pa_threaded_mainloop_unlock(m_loop);
+    }
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
 
@@ -60,9 +71,7 @@ private:
 
 PulseClick::PulseClick(Events events)
     : m_events(std::move(events)), m_originUs(nowUs()),
-      m_debug(std::getenv("PENDREL_CLICK_DEBUG") != nullptr) {
-    m_loop = pa_threaded_mainloop_new();
-}
+      m_debug(std::getenv("PENDREL_CLICK_DEBUG") != nullptr) {}
 
 PulseClick::~PulseClick() {
     if (!m_loop)
@@ -70,7 +79,7 @@ PulseClick::~PulseClick() {
     {
         Lock lock(m_loop);
         disconnect();
-        pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
+        pa_mainloop_api* api = pulse().pa_threaded_mainloop_get_api(m_loop);
         for (pa_time_event** event : {&m_timer, &m_beginPoll})
             if (*event) {
                 api->time_free(*event);
@@ -78,60 +87,75 @@ PulseClick::~PulseClick() {
             }
     }
     if (m_loopRunning)
-        pa_threaded_mainloop_stop(m_loop);
-    pa_threaded_mainloop_free(m_loop);
+        pulse().pa_threaded_mainloop_stop(m_loop);
+    pulse().pa_threaded_mainloop_free(m_loop);
 }
 
-void PulseClick::ensureLoop() {
+bool PulseClick::ensureLoop(std::string* why) {
     if (m_loopRunning)
-        return;
-    pa_threaded_mainloop_set_name(m_loop, "pendrel-click");
-    m_loopRunning = pa_threaded_mainloop_start(m_loop) == 0;
+        return true;
+    if (!m_loop) {
+        if (!PulseApi::load(why))
+            return false;
+        m_loop = pulse().pa_threaded_mainloop_new();
+        if (!m_loop) {
+            *why = "the sound library could not make its main loop";
+            return false;
+        }
+    }
+    pulse().pa_threaded_mainloop_set_name(m_loop, "pendrel-click");
+    m_loopRunning = pulse().pa_threaded_mainloop_start(m_loop) == 0;
     if (m_loopRunning) {
         Lock lock(m_loop);
-        pa_threaded_mainloop_get_api(m_loop)->defer_new(
-            pa_threaded_mainloop_get_api(m_loop),
+        pulse().pa_threaded_mainloop_get_api(m_loop)->defer_new(
+            pulse().pa_threaded_mainloop_get_api(m_loop),
             [](pa_mainloop_api* api, pa_defer_event* e, void*) {
                 askForRealtime();
                 api->defer_free(e);
             },
             nullptr);
+    } else {
+        *why = "the sound library could not start its thread";
     }
+    return m_loopRunning;
 }
 
 std::uint64_t PulseClick::connect() {
-    if (!m_loop)
-        return 0;
-    ensureLoop();
+    std::string why;
+    const bool ready = ensureLoop(&why);
     Lock lock(m_loop);
     disconnect();
     ++m_serial;
-    if (!m_loopRunning) {
+    if (!ready) {
         m_link = Link::Connecting;
-        linkFailed("the sound library could not start its thread");
+        linkFailed(why);
         return m_serial;
     }
-    pa_proplist* props = pa_proplist_new();
-    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Pendrel");
-    pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "pendrel");
-    m_context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(m_loop), "Pendrel", props);
-    pa_proplist_free(props);
+    pa_proplist* props = pulse().pa_proplist_new();
+    pulse().pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Pendrel");
+    pulse().pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "pendrel");
+    m_context =
+        pulse().pa_context_new_with_proplist(pulse().pa_threaded_mainloop_get_api(m_loop), "Pendrel", props);
+    pulse().pa_proplist_free(props);
     m_link = Link::Connecting;
     m_error.clear();
     if (!m_context) {
         linkFailed("the sound library could not make a connection");
         return m_serial;
     }
-    pa_context_set_state_callback(m_context, &PulseClick::contextState, this);
+    pulse().pa_context_set_state_callback(m_context, &PulseClick::contextState, this);
     // No autospawn: a missing server is reported, not started behind the user's back.
-    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-        linkFailed(pa_strerror(pa_context_errno(m_context)));
+    if (pulse().pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        linkFailed(pulse().pa_strerror(pulse().pa_context_errno(m_context)));
     return m_serial;
 }
 
 bool PulseClick::waitConnected(int timeoutMs, std::string* error) {
-    if (!m_loop)
+    if (!m_loopRunning) {
+        if (error)
+            *error = m_error;
         return false;
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (true) {
         {
@@ -159,9 +183,9 @@ void PulseClick::disconnect() {
     Lock lock(m_loop);
     stopStream();
     if (m_context) {
-        pa_context_set_state_callback(m_context, nullptr, nullptr);
-        pa_context_disconnect(m_context);
-        pa_context_unref(m_context);
+        pulse().pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pulse().pa_context_disconnect(m_context);
+        pulse().pa_context_unref(m_context);
         m_context = nullptr;
     }
     m_link = Link::Down;
@@ -186,13 +210,13 @@ void PulseClick::contextState(pa_context* c, void* self) {
     auto* me = static_cast<PulseClick*>(self);
     if (c != me->m_context)
         return;
-    switch (pa_context_get_state(c)) {
+    switch (pulse().pa_context_get_state(c)) {
     case PA_CONTEXT_READY:
-        pa_operation_unref(pa_context_get_server_info(c, &PulseClick::serverInfo, me));
+        pulse().pa_operation_unref(pulse().pa_context_get_server_info(c, &PulseClick::serverInfo, me));
         break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
-        me->linkFailed(pa_strerror(pa_context_errno(c)));
+        me->linkFailed(pulse().pa_strerror(pulse().pa_context_errno(c)));
         break;
     default:
         break;
@@ -210,8 +234,8 @@ void PulseClick::serverInfo(pa_context* c, const pa_server_info* info, void* sel
     // The stream takes the default sink's own rate and channel count, so the server does not resample.
     me->m_format = {int(info->sample_spec.rate), int(info->sample_spec.channels)};
     if (info->default_sink_name)
-        pa_operation_unref(
-            pa_context_get_sink_info_by_name(c, info->default_sink_name, &PulseClick::sinkInfo, me));
+        pulse().pa_operation_unref(
+            pulse().pa_context_get_sink_info_by_name(c, info->default_sink_name, &PulseClick::sinkInfo, me));
     else
         me->linkUp(me->m_format.sampleRate, me->m_format.channels);
 }
@@ -240,9 +264,9 @@ void PulseClick::linkFailed(const std::string& why) {
     const Link was = m_link;
     stopStream();
     if (m_context) {
-        pa_context_set_state_callback(m_context, nullptr, nullptr);
-        pa_context_disconnect(m_context);
-        pa_context_unref(m_context);
+        pulse().pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pulse().pa_context_disconnect(m_context);
+        pulse().pa_context_unref(m_context);
         m_context = nullptr;
     }
     m_link = Link::Down;
@@ -312,19 +336,19 @@ void PulseClick::startStream() {
     }
     pa_sample_spec spec{PA_SAMPLE_S16LE, std::uint32_t(f.sampleRate), std::uint8_t(f.channels)};
     pa_channel_map map;
-    pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
-    m_stream = pa_stream_new(m_context, "Metronome click", &spec, &map);
+    pulse().pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
+    m_stream = pulse().pa_stream_new(m_context, "Metronome click", &spec, &map);
     if (!m_stream) {
-        linkFailed(pa_strerror(pa_context_errno(m_context)));
+        linkFailed(pulse().pa_strerror(pulse().pa_context_errno(m_context)));
         return;
     }
-    pa_stream_set_state_callback(m_stream, &PulseClick::streamState, this);
-    pa_stream_set_write_callback(m_stream, &PulseClick::streamWrite, this);
-    pa_stream_set_underflow_callback(m_stream, &PulseClick::streamUnderflow, this);
+    pulse().pa_stream_set_state_callback(m_stream, &PulseClick::streamState, this);
+    pulse().pa_stream_set_write_callback(m_stream, &PulseClick::streamWrite, this);
+    pulse().pa_stream_set_underflow_callback(m_stream, &PulseClick::streamUnderflow, this);
     pa_buffer_attr attr{};
     attr.maxlength = std::uint32_t(-1);
-    attr.tlength = std::uint32_t(pa_usec_to_bytes(queueUs, &spec));
-    attr.minreq = std::uint32_t(pa_usec_to_bytes(requestUs, &spec));
+    attr.tlength = std::uint32_t(pulse().pa_usec_to_bytes(queueUs, &spec));
+    attr.minreq = std::uint32_t(pulse().pa_usec_to_bytes(requestUs, &spec));
     // No pre-buffering: the stream never pauses on an underrun, so stream positions keep pace with
     // the listener's time through it.
     attr.prebuf = 0;
@@ -335,23 +359,23 @@ void PulseClick::startStream() {
     m_resyncing = false;
     m_beginAttempts = 0;
     m_scheduler.reset();
-    if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0)
-        linkFailed(pa_strerror(pa_context_errno(m_context)));
+    if (pulse().pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0)
+        linkFailed(pulse().pa_strerror(pulse().pa_context_errno(m_context)));
 }
 
 void PulseClick::stopStream() {
     if (!m_stream)
         return;
     emitDueClicks();
-    pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-    pa_stream_set_write_callback(m_stream, nullptr, nullptr);
-    pa_stream_set_underflow_callback(m_stream, nullptr, nullptr);
+    pulse().pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+    pulse().pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+    pulse().pa_stream_set_underflow_callback(m_stream, nullptr, nullptr);
     // Whatever is queued and not yet heard is dropped: nothing sounds after Stop but the few
     // milliseconds the sink itself holds.
-    if (pa_stream_get_state(m_stream) == PA_STREAM_READY)
-        pa_operation_unref(pa_stream_flush(m_stream, nullptr, nullptr));
-    pa_stream_disconnect(m_stream);
-    pa_stream_unref(m_stream);
+    if (pulse().pa_stream_get_state(m_stream) == PA_STREAM_READY)
+        pulse().pa_operation_unref(pulse().pa_stream_flush(m_stream, nullptr, nullptr));
+    pulse().pa_stream_disconnect(m_stream);
+    pulse().pa_stream_unref(m_stream);
     m_stream = nullptr;
     m_scheduler.reset();
     m_aligned = false;
@@ -359,26 +383,26 @@ void PulseClick::stopStream() {
     m_pending.clear();
     armTimer();
     if (m_beginPoll)
-        pa_threaded_mainloop_get_api(m_loop)->time_restart(m_beginPoll, nullptr);
+        pulse().pa_threaded_mainloop_get_api(m_loop)->time_restart(m_beginPoll, nullptr);
 }
 
 void PulseClick::streamState(pa_stream* s, void* self) {
     auto* me = static_cast<PulseClick*>(self);
     if (s != me->m_stream)
         return;
-    switch (pa_stream_get_state(s)) {
+    switch (pulse().pa_stream_get_state(s)) {
     case PA_STREAM_READY: {
         // A little silence at the server's read position sets the stream's clock going.
-        const std::size_t bytes = pa_usec_to_bytes(50'000, pa_stream_get_sample_spec(s));
+        const std::size_t bytes = pulse().pa_usec_to_bytes(50'000, pulse().pa_stream_get_sample_spec(s));
         me->m_buffer.assign(bytes / 2, 0);
-        pa_stream_write(s, me->m_buffer.data(), bytes, nullptr, 0, PA_SEEK_RELATIVE_ON_READ);
-        pa_operation_unref(pa_stream_update_timing_info(s, &PulseClick::timingReady, me));
+        pulse().pa_stream_write(s, me->m_buffer.data(), bytes, nullptr, 0, PA_SEEK_RELATIVE_ON_READ);
+        pulse().pa_operation_unref(pulse().pa_stream_update_timing_info(s, &PulseClick::timingReady, me));
         break;
     }
     case PA_STREAM_FAILED:
     case PA_STREAM_TERMINATED:
         // The sink went away under the stream, or the server: either way, start again from a new connection.
-        me->linkFailed(pa_strerror(pa_context_errno(me->m_context)));
+        me->linkFailed(pulse().pa_strerror(pulse().pa_context_errno(me->m_context)));
         break;
     default:
         break;
@@ -390,7 +414,7 @@ void PulseClick::timingReady(pa_stream* s, int success, void* self) {
     if (s != me->m_stream)
         return;
     if (!success) {
-        pa_operation_unref(pa_stream_update_timing_info(s, &PulseClick::timingReady, me));
+        pulse().pa_operation_unref(pulse().pa_stream_update_timing_info(s, &PulseClick::timingReady, me));
         return;
     }
     if (!me->m_aligned)
@@ -401,14 +425,14 @@ void PulseClick::timingReady(pa_stream* s, int success, void* self) {
 
 std::optional<std::int64_t> PulseClick::heardFrame() const {
     pa_usec_t usec = 0;
-    if (!m_stream || pa_stream_get_time(m_stream, &usec) < 0)
+    if (!m_stream || pulse().pa_stream_get_time(m_stream, &usec) < 0)
         return std::nullopt;
     return std::int64_t(usec) * m_format.sampleRate / 1'000'000;
 }
 
 std::int64_t PulseClick::leadFrames() const {
     std::uint64_t us = safetyUs;
-    if (const pa_timing_info* t = m_stream ? pa_stream_get_timing_info(m_stream) : nullptr)
+    if (const pa_timing_info* t = m_stream ? pulse().pa_stream_get_timing_info(m_stream) : nullptr)
         us += t->sink_usec + t->transport_usec;
     return std::int64_t(us) * m_format.sampleRate / 1'000'000;
 }
@@ -424,34 +448,35 @@ std::uint64_t PulseClick::dueOf(std::int64_t frame) const {
 void PulseClick::beginOnTimeline() {
     // Until the server reports the stream playing, its clock stands still: the grid is laid on only
     // once it runs.
-    const pa_timing_info* timing = pa_stream_get_timing_info(m_stream);
+    const pa_timing_info* timing = pulse().pa_stream_get_timing_info(m_stream);
     if (timing && !timing->playing && ++m_beginAttempts < 600) {
         // Asked again shortly: a sink that was idle may hold a long stretch rendered before it plays us.
         if (m_beginPoll)
-            pa_context_rttime_restart(m_context, m_beginPoll, nowUs() + 5'000);
+            pulse().pa_context_rttime_restart(m_context, m_beginPoll, nowUs() + 5'000);
         else
-            m_beginPoll = pa_context_rttime_new(
+            m_beginPoll = pulse().pa_context_rttime_new(
                 m_context, nowUs() + 5'000,
                 [](pa_mainloop_api* a, pa_time_event* e, const timeval*, void* self) {
                     auto* me = static_cast<PulseClick*>(self);
                     a->time_restart(e, nullptr);
                     if (me->m_stream)
-                        pa_operation_unref(
-                            pa_stream_update_timing_info(me->m_stream, &PulseClick::timingReady, me));
+                        pulse().pa_operation_unref(
+                            pulse().pa_stream_update_timing_info(me->m_stream, &PulseClick::timingReady, me));
                 },
                 this);
         return;
     }
     const auto heard = heardFrame();
     if (!heard) {
-        pa_operation_unref(pa_stream_update_timing_info(m_stream, &PulseClick::timingReady, this));
+        pulse().pa_operation_unref(
+            pulse().pa_stream_update_timing_info(m_stream, &PulseClick::timingReady, this));
         return;
     }
     // The stream frame heard now is `heard`; the grid's origin lies (now - origin) before it.
     const double sinceOriginUs = double(std::int64_t(nowUs() - m_originUs));
     const auto originFrame = *heard - std::llround(sinceOriginUs * m_format.sampleRate / 1e6);
     if (m_debug) {
-        const pa_timing_info* t = pa_stream_get_timing_info(m_stream);
+        const pa_timing_info* t = pulse().pa_stream_get_timing_info(m_stream);
         std::fprintf(stderr,
                      "begin heard=%lld lead=%lld playing=%d read=%lld write=%lld sink=%llu transport=%llu "
                      "origin=%lld\n",
@@ -465,7 +490,8 @@ void PulseClick::beginOnTimeline() {
     m_scheduler->setTempo(m_bpm, 1, originFrame);
     m_scheduler->setSounding(true);
     m_aligned = true;
-    fill(std::max(writable(m_stream), pa_usec_to_bytes(queueUs, pa_stream_get_sample_spec(m_stream))));
+    fill(std::max(writable(m_stream),
+                  pulse().pa_usec_to_bytes(queueUs, pulse().pa_stream_get_sample_spec(m_stream))));
 }
 
 void PulseClick::streamWrite(pa_stream* s, std::size_t bytes, void* self) {
@@ -482,14 +508,15 @@ void PulseClick::streamUnderflow(pa_stream* s, void* self) {
     if (!me->m_resyncing && me->m_aligned) {
         // Hold the writes until fresh timing says where the server is now.
         me->m_resyncing = true;
-        pa_operation_unref(pa_stream_update_timing_info(s, &PulseClick::timingReady, me));
+        pulse().pa_operation_unref(pulse().pa_stream_update_timing_info(s, &PulseClick::timingReady, me));
     }
 }
 
 void PulseClick::resync() {
     const auto heard = heardFrame();
     if (!heard) {
-        pa_operation_unref(pa_stream_update_timing_info(m_stream, &PulseClick::timingReady, this));
+        pulse().pa_operation_unref(
+            pulse().pa_stream_update_timing_info(m_stream, &PulseClick::timingReady, this));
         return;
     }
     const std::int64_t target = *heard + leadFrames();
@@ -504,17 +531,17 @@ void PulseClick::rewriteFromHeard() {
     if (!heard)
         return;
     std::uint64_t sinkUs = 0;
-    if (const pa_timing_info* t = pa_stream_get_timing_info(m_stream))
+    if (const pa_timing_info* t = pulse().pa_stream_get_timing_info(m_stream))
         sinkUs = t->sink_usec;
     const std::int64_t reading = *heard + std::int64_t(sinkUs) * m_format.sampleRate / 1'000'000;
     const std::int64_t target = *heard + leadFrames();
     // Drop what is queued and render it afresh on the new grid.
-    pa_operation_unref(pa_stream_flush(m_stream, nullptr, nullptr));
+    pulse().pa_operation_unref(pulse().pa_stream_flush(m_stream, nullptr, nullptr));
     m_scheduler->seek(target);
     m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
                                    [reading](const PendingClick& c) { return c.frame >= reading; }),
                     m_pending.end());
-    fill(pa_usec_to_bytes(queueUs, pa_stream_get_sample_spec(m_stream)));
+    fill(pulse().pa_usec_to_bytes(queueUs, pulse().pa_stream_get_sample_spec(m_stream)));
     armTimer();
 }
 
@@ -522,7 +549,8 @@ void PulseClick::fill(std::size_t bytes) {
     if (!m_stream || !m_aligned || m_resyncing)
         return;
     const std::size_t frameBytes = std::size_t(2 * m_format.channels);
-    const std::size_t limit = pa_usec_to_bytes(2 * queueUs, pa_stream_get_sample_spec(m_stream));
+    const std::size_t limit =
+        pulse().pa_usec_to_bytes(2 * queueUs, pulse().pa_stream_get_sample_spec(m_stream));
     const auto frames = std::int64_t(std::min(bytes, limit) / frameBytes);
     if (frames <= 0)
         return;
@@ -530,7 +558,7 @@ void PulseClick::fill(std::size_t bytes) {
     // the render position, what would be written there is lost; move on to where it is instead.
     if (const auto heard = heardFrame()) {
         std::uint64_t sinkUs = 0;
-        if (const pa_timing_info* t = pa_stream_get_timing_info(m_stream))
+        if (const pa_timing_info* t = pulse().pa_stream_get_timing_info(m_stream))
             sinkUs = t->sink_usec;
         if (m_scheduler->position() < *heard + std::int64_t(sinkUs) * m_format.sampleRate / 1'000'000)
             m_droppedBeats += m_scheduler->seek(*heard + leadFrames());
@@ -543,8 +571,8 @@ void PulseClick::fill(std::size_t bytes) {
     m_buffer.resize(std::size_t(frames * m_format.channels));
     const std::int64_t at = m_scheduler->position();
     m_scheduler->render(m_buffer.data(), frames);
-    pa_stream_write(m_stream, m_buffer.data(), std::size_t(frames) * frameBytes, nullptr,
-                    at * std::int64_t(frameBytes), PA_SEEK_ABSOLUTE);
+    pulse().pa_stream_write(m_stream, m_buffer.data(), std::size_t(frames) * frameBytes, nullptr,
+                            at * std::int64_t(frameBytes), PA_SEEK_ABSOLUTE);
     scheduleClicks();
 }
 
@@ -557,7 +585,7 @@ void PulseClick::scheduleClicks() {
 }
 
 void PulseClick::armTimer() {
-    pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
+    pa_mainloop_api* api = pulse().pa_threaded_mainloop_get_api(m_loop);
     if (m_pending.empty()) {
         if (m_timer)
             api->time_restart(m_timer, nullptr);
@@ -566,9 +594,10 @@ void PulseClick::armTimer() {
     if (!m_context)
         return;
     if (m_timer)
-        pa_context_rttime_restart(m_context, m_timer, m_pending.front().dueUs);
+        pulse().pa_context_rttime_restart(m_context, m_timer, m_pending.front().dueUs);
     else
-        m_timer = pa_context_rttime_new(m_context, m_pending.front().dueUs, &PulseClick::timerFired, this);
+        m_timer =
+            pulse().pa_context_rttime_new(m_context, m_pending.front().dueUs, &PulseClick::timerFired, this);
 }
 
 void PulseClick::timerFired(pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {

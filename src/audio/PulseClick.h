@@ -53,8 +53,9 @@ public:
     PulseClick(const PulseClick&) = delete;
     PulseClick& operator=(const PulseClick&) = delete;
 
-    // Starts connecting to the default server, dropping any earlier connection. The answer comes
-    // through Events::connected, and waitConnected() can wait for it.
+    // Starts connecting to the default server, dropping any earlier connection; the first call loads
+    // libpulse (see PulseApi). The answer comes through Events::connected, and waitConnected() can
+    // wait for it.
     // Returns the number its answer will carry.
     std::uint64_t connect();
     // Waits until the connection is up or has failed, at most timeoutMs; true when it is up.
@@ -91,7 +92,7 @@ private:
     static void timingReady(pa_stream* s, int success, void* self);
     static void timerFired(pa_mainloop_api* api, pa_time_event* e, const timeval* tv, void* self);
 
-    void ensureLoop();
+    bool ensureLoop(std::string* why);
     void linkUp(int rate, int channels);
     void linkFailed(const std::string& why);
     void startStream();
