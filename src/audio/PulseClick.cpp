@@ -182,13 +182,17 @@ void PulseClick::disconnect() {
         return;
     Lock lock(m_loop);
     stopStream();
-    if (m_context) {
-        pulse().pa_context_set_state_callback(m_context, nullptr, nullptr);
-        pulse().pa_context_disconnect(m_context);
-        pulse().pa_context_unref(m_context);
-        m_context = nullptr;
-    }
+    dropContext();
     m_link = Link::Down;
+}
+
+void PulseClick::dropContext() {
+    if (!m_context)
+        return;
+    pulse().pa_context_set_state_callback(m_context, nullptr, nullptr);
+    pulse().pa_context_disconnect(m_context);
+    pulse().pa_context_unref(m_context);
+    m_context = nullptr;
 }
 
 bool PulseClick::isConnected() const {
@@ -263,12 +267,7 @@ void PulseClick::linkUp(int rate, int channels) {
 void PulseClick::linkFailed(const std::string& why) {
     const Link was = m_link;
     stopStream();
-    if (m_context) {
-        pulse().pa_context_set_state_callback(m_context, nullptr, nullptr);
-        pulse().pa_context_disconnect(m_context);
-        pulse().pa_context_unref(m_context);
-        m_context = nullptr;
-    }
+    dropContext();
     m_link = Link::Down;
     m_error = why;
     if (was == Link::Connecting && m_events.connected)

@@ -93,6 +93,7 @@ private:
     static void timerFired(pa_mainloop_api* api, pa_time_event* e, const timeval* tv, void* self);
 
     bool ensureLoop(std::string* why);
+    void dropContext();
     void linkUp(int rate, int channels);
     void linkFailed(const std::string& why);
     void startStream();

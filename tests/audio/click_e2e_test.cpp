@@ -225,6 +225,14 @@ DriverRun runDriver(const PulseServer* server, const QStringList& arguments, int
     return run;
 }
 
+// The driver as a running process, for tests that act on the server while it plays.
+void startDriver(QProcess& driver, const QProcessEnvironment& env, const QStringList& arguments) {
+    driver.setProcessEnvironment(env);
+    driver.setWorkingDirectory(QStringLiteral(PENDREL_SOURCE_DIR "/res"));
+    tieToParent(driver);
+    driver.start(QStringLiteral(CLICK_DRIVER), arguments);
+}
+
 // First frame of each click: the first sample above an eighth of the loudest one after at least 20 ms
 // of quiet. Every click has the same waveform, so the same offset into it is found each time.
 std::vector<std::int64_t> findOnsets(const std::vector<std::int16_t>& samples) {
@@ -440,11 +448,9 @@ TEST(ClickE2EStall, clicks_after_a_frozen_server_are_back_on_the_grid_and_the_un
     Recorder recorder(server);
     ASSERT_TRUE(recorder.waitUntilRecording()) << recorder.log().toStdString();
     QProcess driver;
-    driver.setProcessEnvironment(server.environment());
-    driver.setWorkingDirectory(QStringLiteral(PENDREL_SOURCE_DIR "/res"));
-    tieToParent(driver);
-    driver.start(QStringLiteral(CLICK_DRIVER), {QStringLiteral("--until-failure"), QStringLiteral("5"),
-                                                QStringLiteral("--tempo"), QStringLiteral("240")});
+    startDriver(driver, server.environment(),
+                {QStringLiteral("--until-failure"), QStringLiteral("5"), QStringLiteral("--tempo"),
+                 QStringLiteral("240")});
     ASSERT_TRUE(driver.waitForReadyRead(10000)) << "the driver never opened the player";
     QThread::msleep(2000);
     ::kill(server.pid(), SIGSTOP);
@@ -477,10 +483,7 @@ TEST(ClickE2EReconnect, a_running_click_resumes_by_itself_when_a_new_server_come
     QString why;
     ASSERT_TRUE(server.start(&why)) << why.toStdString();
     QProcess driver;
-    driver.setProcessEnvironment(server.environment());
-    driver.setWorkingDirectory(QStringLiteral(PENDREL_SOURCE_DIR "/res"));
-    tieToParent(driver);
-    driver.start(QStringLiteral(CLICK_DRIVER), {QStringLiteral("--until-failure"), QStringLiteral("9")});
+    startDriver(driver, server.environment(), {QStringLiteral("--until-failure"), QStringLiteral("9")});
     ASSERT_TRUE(driver.waitForReadyRead(10000)) << "the driver never opened the player";
     QThread::msleep(1000);
     server.kill(SIGKILL);
@@ -508,10 +511,7 @@ TEST(ClickE2EReconnect, a_running_click_resumes_by_itself_when_a_new_server_come
 TEST(ClickE2EReconnect, the_next_start_plays_once_a_server_is_there) {
     PulseServer server; // not started yet: its socket does not exist
     QProcess driver;
-    driver.setProcessEnvironment(server.environment());
-    driver.setWorkingDirectory(QStringLiteral(PENDREL_SOURCE_DIR "/res"));
-    tieToParent(driver);
-    driver.start(QStringLiteral(CLICK_DRIVER), {QStringLiteral("--retry-open"), QStringLiteral("15")});
+    startDriver(driver, server.environment(), {QStringLiteral("--retry-open"), QStringLiteral("15")});
     ASSERT_TRUE(driver.waitForReadyRead(10000));
     const QString first = QString::fromUtf8(driver.readLine()).trimmed();
     EXPECT_TRUE(first.startsWith(QStringLiteral("error No audio output device is available")))
@@ -536,10 +536,7 @@ TEST(ClickE2EFailures, server_lost_while_running_is_reported_once_not_per_beat) 
     QString why;
     ASSERT_TRUE(server.start(&why)) << "The private sound server could not be started: " << why.toStdString();
     QProcess driver;
-    driver.setProcessEnvironment(server.environment());
-    driver.setWorkingDirectory(QStringLiteral(PENDREL_SOURCE_DIR "/res"));
-    tieToParent(driver);
-    driver.start(QStringLiteral(CLICK_DRIVER), {QStringLiteral("--until-failure"), QStringLiteral("5")});
+    startDriver(driver, server.environment(), {QStringLiteral("--until-failure"), QStringLiteral("5")});
     ASSERT_TRUE(driver.waitForReadyRead(10000)) << "the driver never opened the player";
     QThread::msleep(1500); // three beats at 120 bpm
     server.kill(SIGKILL);
