@@ -5,7 +5,8 @@
 //   segment bpm=<T> clicks=<heard clicks> underruns=<device underruns so far>
 //   failed <error>            (deviceFailed, as emitted)
 //   error <errorString()>     (open() failed; exit code 2, unless --retry-open)
-//   stopped after=<beat>      (--stop-start: Stop was pressed this long after that beat was heard)
+//   stopped after=<beat> streaming=<0|1>   (--stop-start: Stop came 300 ms after that beat was heard;
+//                             whether a stream to the server is left after it)
 //   end clicks=<n> underruns=<n> dropped=<n>   (the modes other than --tempos, at the end)
 #include "audio/ClickPlayer.h"
 
@@ -124,7 +125,7 @@ int main(int argc, char** argv) {
         untilFourth.exec();
         runFor(300);
         player.setSounding(false);
-        say(QStringLiteral("stopped after=%1").arg(heard));
+        say(QStringLiteral("stopped after=%1 streaming=%2").arg(heard).arg(player.isStreaming() ? 1 : 0));
         runFor(1300);
         // Start from idle: the grid has run on silently, the next click is on it.
         player.setSounding(true);

@@ -417,8 +417,10 @@ TEST(ClickE2EStopStart, stop_drops_the_queued_click_and_start_from_idle_lands_on
     const std::vector<std::int16_t> samples = recorder.stop();
     ASSERT_TRUE(run.finished && run.exitCode == 0)
         << run.lines.join('\n').toStdString() << run.errors.toStdString();
-    ASSERT_EQ(field(lineStarting(run.lines, QStringLiteral("stopped")), QStringLiteral("after")), 4)
-        << run.lines.join('\n').toStdString();
+    const QString stopped = lineStarting(run.lines, QStringLiteral("stopped"));
+    ASSERT_EQ(field(stopped, QStringLiteral("after")), 4) << run.lines.join('\n').toStdString();
+    // Stopped, nothing runs: no stream is left to the server.
+    EXPECT_EQ(field(stopped, QStringLiteral("streaming")), 0) << stopped.toStdString();
 
     // Beats are 22050 frames apart; Stop to Start is over 1.6 s of silence.
     const auto runs = splitRuns(findOnsets(samples), recordingRate);
