@@ -501,10 +501,11 @@ void PulseClick::streamWrite(pa_stream* s, std::size_t bytes, void* self) {
 
 void PulseClick::streamUnderflow(pa_stream* s, void* self) {
     auto* me = static_cast<PulseClick*>(self);
-    if (s != me->m_stream)
+    // Before the grid is laid on, only the start-up silence ran out: nothing the listener misses.
+    if (s != me->m_stream || !me->m_aligned)
         return;
     ++me->m_underruns;
-    if (!me->m_resyncing && me->m_aligned) {
+    if (!me->m_resyncing) {
         // Hold the writes until fresh timing says where the server is now.
         me->m_resyncing = true;
         pulse().pa_operation_unref(pulse().pa_stream_update_timing_info(s, &PulseClick::timingReady, me));
