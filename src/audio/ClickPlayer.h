@@ -55,8 +55,8 @@ public:
     bool isSounding() const { return m_sounding; }
     // The output format while open: 16-bit at the default sink's rate and channel count.
     ClickFormat format() const;
-    // Underruns of the stream since the player was made: each one is a gap after which the clicks come
-    // back on their grid.
+    // Underruns and stalls of the stream since the player was made (the server's or this process's
+    // threads standing still): after each the clicks come back on their grid.
     std::int64_t underrunCount() const;
     // Beats that fell inside an underrun and were dropped rather than played late.
     std::int64_t droppedBeats() const;

@@ -22,6 +22,8 @@ namespace {
 // in the sink itself: that is all that can still sound after a Stop.
 constexpr std::uint64_t queueUs = 240'000;
 constexpr std::uint64_t requestUs = 110'000;
+// Requests further apart than this mean a stall somewhere (they normally come every requestUs).
+constexpr std::uint64_t stallUs = requestUs + 90'000;
 // Written this far ahead of the frame the server reads next, so a write is never late on arrival.
 constexpr std::uint64_t safetyUs = 8'000;
 
@@ -357,6 +359,7 @@ void PulseClick::startStream() {
     m_aligned = false;
     m_resyncing = false;
     m_beginAttempts = 0;
+    m_lastRequestUs = 0;
     m_scheduler.reset();
     if (pulse().pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0)
         linkFailed(pulse().pa_strerror(pulse().pa_context_errno(m_context)));
@@ -495,8 +498,23 @@ void PulseClick::beginOnTimeline() {
 
 void PulseClick::streamWrite(pa_stream* s, std::size_t bytes, void* self) {
     auto* me = static_cast<PulseClick*>(self);
-    if (s == me->m_stream)
-        me->fill(bytes);
+    if (s != me->m_stream)
+        return;
+    // The server asks for more every requestUs or so. A much longer silence means the server or this
+    // thread stood still: a stall, counted even where the queue rode it out or the server caught up
+    // before it could report an underrun.
+    const std::uint64_t now = nowUs();
+    if (me->m_aligned && me->m_lastRequestUs && now - me->m_lastRequestUs > stallUs)
+        me->countGlitch(now);
+    me->m_lastRequestUs = now;
+    me->fill(bytes);
+}
+
+void PulseClick::countGlitch(std::uint64_t now) {
+    // A stall and the underrun it causes arrive as two reports; they are one event for the listener.
+    if (now - m_lastGlitchUs > 500'000 || !m_lastGlitchUs)
+        ++m_underruns;
+    m_lastGlitchUs = now;
 }
 
 void PulseClick::streamUnderflow(pa_stream* s, void* self) {
@@ -504,7 +522,7 @@ void PulseClick::streamUnderflow(pa_stream* s, void* self) {
     // Before the grid is laid on, only the start-up silence ran out: nothing the listener misses.
     if (s != me->m_stream || !me->m_aligned)
         return;
-    ++me->m_underruns;
+    me->countGlitch(nowUs());
     if (!me->m_resyncing) {
         // Hold the writes until fresh timing says where the server is now.
         me->m_resyncing = true;

@@ -70,6 +70,7 @@ public:
     void setSounding(bool on);
     void play();
 
+    // Underruns the server reported and stalls seen between its requests, one count per event.
     std::int64_t underruns() const { return m_underruns.load(); }
     std::int64_t droppedBeats() const { return m_droppedBeats.load(); }
     bool isStreaming() const;
@@ -100,6 +101,7 @@ private:
     void stopStream();
     void beginOnTimeline();
     void resync();
+    void countGlitch(std::uint64_t now);
     void fill(std::size_t bytes);
     void rewriteFromHeard();
     void scheduleClicks();
@@ -135,6 +137,8 @@ private:
     bool m_aligned = false; // the grid is laid onto the stream and writing has begun
     bool m_resyncing = false;
     int m_beginAttempts = 0;
+    std::uint64_t m_lastRequestUs = 0; // when the server last asked for data
+    std::uint64_t m_lastGlitchUs = 0;  // when an underrun or stall was last counted
     std::vector<std::int16_t> m_buffer;
     std::vector<BeatScheduler::Click> m_taken;
     std::deque<PendingClick> m_pending;

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 using pendrel::audio::ClickPlayer;
@@ -144,9 +145,12 @@ int main(int argc, char** argv) {
         player.setTempo(bpm);
         player.restartBeat();
         player.setSounding(true);
-        runFor(
-            int(std::max(parser.value(seconds).toDouble(), parser.value(minBeats).toDouble() * 60.0 / bpm) *
-                1000));
+        // Stop half a beat after a click: a Stop at the very instant a click begins may or may not let
+        // it be heard (within the server's latency), and the count below must not depend on a race.
+        const double beat = 60.0 / bpm;
+        const double wanted =
+            std::max(parser.value(seconds).toDouble(), parser.value(minBeats).toDouble() * beat);
+        runFor(int((std::floor(wanted / beat) + 0.5) * beat * 1000));
         player.setSounding(false);
         runFor(parser.value(gap).toInt());
         say(QStringLiteral("segment bpm=%1 clicks=%2 underruns=%3")
