@@ -15,8 +15,10 @@ packages=(
     xvfb xauth xdotool imagemagick
     # a private sound server with a null sink for the click tests
     pulseaudio pulseaudio-utils
-    # libFuzzer for the text-input fuzz target
+    # libFuzzer for the fuzz targets (CM-Time texts, the click's WAV reader)
     clang libclang-rt-14-dev
+    # the start-up benchmark watches the X display for the window being mapped
+    libxcb1-dev
 )
 
 missing=()
