@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the click player costs: process CPU time per second of wall time with the stream open and
-// silent (the metronome idle, as it is for most of a session) and with it clicking at 240 bpm. The
-// player runs on the default output device; with no sound server the device benchmarks report an error
-// and the scheduler's own cost is still measured.
+// What the click player costs: process CPU time per second of wall time with the player open and
+// silent (the metronome idle or stopped, as it is for most of a session) and with it clicking at
+// 240 bpm. The player runs on the default sound server; with none the device benchmarks report an
+// error and the scheduler's own cost is still measured.
 #include "audio/BeatScheduler.h"
 #include "audio/ClickPlayer.h"
 #include "audio/ClickSound.h"
@@ -45,12 +45,14 @@ void playerCpu(benchmark::State& state, bool sounding) {
     qint64 clicks = 0;
     QObject::connect(&player, &ClickPlayer::clickAudible, &player, [&clicks](qint64) { ++clicks; });
     // A sound server may take a moment to start pulling a new stream (a null sink without listeners can
-    // take seconds); measure only once one click has been heard, so the stream is known to flow.
+    // take a second); measure only once one click has been heard, so the stream is known to flow.
+    player.setTempo(240);
+    player.restartBeat();
+    player.setSounding(true);
     {
         QEventLoop warmUp;
         QObject::connect(&player, &ClickPlayer::clickAudible, &warmUp, &QEventLoop::quit);
         QTimer::singleShot(10000, &warmUp, &QEventLoop::quit);
-        player.play();
         warmUp.exec();
     }
     if (clicks == 0) {
@@ -58,15 +60,14 @@ void playerCpu(benchmark::State& state, bool sounding) {
         return;
     }
     clicks = 0;
-    player.setTempo(240);
-    player.restartBeat();
+    // Stopped: the stream is closed and nothing should run.
     player.setSounding(sounding);
     double cpu = 0, wall = 0;
     for (auto _ : state) {
         const double cpuBefore = processCpuSeconds();
         const auto wallBefore = std::chrono::steady_clock::now();
         QEventLoop loop;
-        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(4000, &loop, &QEventLoop::quit);
         loop.exec();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
@@ -77,6 +78,7 @@ void playerCpu(benchmark::State& state, bool sounding) {
     state.counters["cpu_pct_of_core"] = 100.0 * cpu / wall;
     state.counters["clicks_per_s"] = double(clicks) / wall;
     state.counters["underruns"] = double(player.underrunCount());
+    state.counters["streaming"] = player.isStreaming() ? 1 : 0;
 }
 
 void BM_ClickPlayerIdle(benchmark::State& state) {

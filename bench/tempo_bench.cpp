@@ -43,11 +43,12 @@ double processCpuSeconds() {
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-// The window open and shown, the click stream running silently and both timers
-// ticking: the share of one core the process takes while nobody touches it.
+// The window open and shown, the metronome idle and both timers ticking: the
+// share of one core the process takes while nobody touches it. The click
+// sound is opened after the window shows, so the measurement waits for it.
 void idleWindowCpu(benchmark::State& state) {
-    // Start-up reports a missing click sound in a modal box; close it, so the
-    // figure is still taken, and say so.
+    // A missing click sound is reported in a modal box over the window; close
+    // it, so the figure is still taken, and say so.
     bool soundFailed = false;
     QTimer closeBoxes;
     QObject::connect(&closeBoxes, &QTimer::timeout, &closeBoxes, [&soundFailed] {
@@ -59,13 +60,17 @@ void idleWindowCpu(benchmark::State& state) {
     closeBoxes.start(50);
     pendrel::TCalcForm form(pendrel::calc::Separators{});
     form.show();
-    closeBoxes.stop();
+    {
+        QEventLoop settle;
+        QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+        settle.exec();
+    }
     if (soundFailed)
         state.SkipWithError("the click sound did not open (no sound server?)");
 
     for (auto _ : state) {
         QEventLoop wait;
-        QTimer::singleShot(2000, &wait, &QEventLoop::quit);
+        QTimer::singleShot(4000, &wait, &QEventLoop::quit);
         const double cpuBefore = processCpuSeconds();
         const auto wallBefore = std::chrono::steady_clock::now();
         wait.exec();

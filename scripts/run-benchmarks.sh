@@ -23,4 +23,6 @@ for b in bench/*_bench; do
     "$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
         --benchmark_filter="${BENCH_FILTER:-.}" | grep -E 'Benchmark|---|_median' || status=1
 done
+echo "== start-up"
+"$here/startup-bench.sh" "$build" || status=1
 exit $status

@@ -6,7 +6,9 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config
-    qt6-base-dev qt6-multimedia-dev qt6-svg-dev libgmp-dev
+    qt6-base-dev qt6-svg-dev libgmp-dev
+    # the click talks to the sound server directly
+    libpulse-dev
     libgtest-dev libbenchmark-dev
     # pendrel-calc: its argument parser, and locale sources for its comma-separator tests
     libcli11-dev locales
@@ -17,10 +19,12 @@ packages=(
     dbus at-spi2-core python3-pyatspi
     # a private sound server with a null sink for the click tests
     pulseaudio pulseaudio-utils
-    # libFuzzer for the text-input fuzz target
+    # libFuzzer for the fuzz targets (CM-Time texts, the click's WAV reader)
     clang libclang-rt-14-dev
     # the icon's rendered sizes, the desktop entry and AppStream checks, the .deb's dependencies
     librsvg2-bin desktop-file-utils appstream dpkg-dev
+    # the start-up benchmark watches the X display for the window being mapped
+    libxcb1-dev
 )
 
 missing=()

@@ -135,6 +135,11 @@ TCalcForm::TCalcForm(const calc::Separators& separators, QWidget* parent)
     MediaPlayer1->setObjectName(s("MediaPlayer1"));
     // A device that fails while clicking is reported once; the player stays silent until reopened.
     connect(MediaPlayer1, &audio::ClickPlayer::deviceFailed, this, &TCalcForm::showError);
+    // The click opens once the window is up (see showEvent); a failure is reported over the window.
+    connect(MediaPlayer1, &audio::ClickPlayer::openFinished, this, [this](bool ok) {
+        if (!ok)
+            showError(MediaPlayer1->errorString());
+    });
 
     buildPages();
     buildMenus();
@@ -322,14 +327,25 @@ void TCalcForm::FormCreate() {
     // The pitch and recording pages' start.
     m_transpose->FillTransposeTable();
 
-    // The click sound is looked up by its bare name. A missing file or sound
-    // device is reported, and every page is still computed: the calculator
-    // works without its metronome.
+    // The click's grid starts here; the sound itself is opened once the
+    // window is shown, so the sound server never holds up the first frame.
+    // A missing file or sound device is reported then, and every page is
+    // computed either way: the calculator works without its metronome.
     MediaPlayer1->setTempo(static_cast<int>(m_tempo.CurTempo));
-    if (!MediaPlayer1->open(s("click.wav")))
-        showError(MediaPlayer1->errorString());
 
     m_tempo.recalculateAll();
+}
+
+void TCalcForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_clickOpenQueued)
+        return;
+    m_clickOpenQueued = true;
+    // After the first frame: looked up by its bare name, opened without waiting on the server.
+    QTimer::singleShot(0, this, [this] {
+        if (!MediaPlayer1->isOpen())
+            MediaPlayer1->openInBackground(s("click.wav"));
+    });
 }
 
 void TCalcForm::showError(const QString& text) {

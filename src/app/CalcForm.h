@@ -57,6 +57,9 @@ public:
     const tempo::SharedTempo& sharedTempo() const { return m_tempo; }
     void setAboutBox(TAboutBox* box) { m_aboutBox = box; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     using Sheets = std::array<QWidget*, 15>;
     void buildPages();
@@ -101,6 +104,7 @@ private:
     ui::MemoryPage* m_memory = nullptr;
 
     TAboutBox* m_aboutBox = nullptr;
+    bool m_clickOpenQueued = false;
 
     // The Help menu: the version box and the maker's web site.
     void Version1Click();

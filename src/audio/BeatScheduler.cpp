@@ -39,6 +39,7 @@ void BeatScheduler::setTempo(std::int64_t bpmNum, std::int64_t bpmDen, std::int6
         throw std::invalid_argument("BeatScheduler: tempo must be positive");
     m_beatNum = std::int64_t{m_rate} * 60 * bpmDen;
     m_beatDen = bpmNum;
+    m_playedFrames = std::max<std::int64_t>(1, std::min(clickFrames(), m_beatNum / m_beatDen));
     restartBeat(origin);
 }
 
@@ -61,7 +62,25 @@ std::int64_t BeatScheduler::firstBeatAtOrAfter(std::int64_t frame) const {
 }
 
 bool BeatScheduler::clickSoundingAt(std::int64_t frame) const {
-    return frame < m_lastClickStart + clickFrames();
+    return frame < m_lastClickStart + m_playedFrames;
+}
+
+std::int64_t BeatScheduler::seek(std::int64_t frame) {
+    std::int64_t dropped = 0;
+    if (frame > m_position) {
+        for (std::int64_t at = beatStart(m_nextBeat); at < frame; at = beatStart(++m_nextBeat))
+            dropped += m_sounding ? 1 : 0;
+    } else if (frame < m_position) {
+        // What was rendered from here on is gone; a click begun there never started for the listener.
+        if (m_lastClickStart >= frame)
+            m_lastClickStart = std::numeric_limits<std::int64_t>::min() / 2;
+        m_clicks.erase(std::remove_if(m_clicks.begin(), m_clicks.end(),
+                                      [frame](const Click& c) { return c.frame >= frame; }),
+                       m_clicks.end());
+        m_nextBeat = firstBeatAtOrAfter(frame);
+    }
+    m_position = frame;
+    return dropped;
 }
 
 void BeatScheduler::startClick(std::int64_t frame, std::int64_t beat) {
@@ -93,7 +112,7 @@ void BeatScheduler::render(std::int16_t* out, std::int64_t frames) {
     }
 
     std::memset(out, 0, static_cast<std::size_t>(frames * m_channels) * sizeof(std::int16_t));
-    const std::int64_t length = clickFrames();
+    const std::int64_t length = m_playedFrames;
     for (const std::int64_t start : m_startsInBuffer) {
         const std::int64_t from = std::max(start, begin);
         const std::int64_t to = std::min(start + length, end);

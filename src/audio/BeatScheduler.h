@@ -23,6 +23,9 @@ public:
     int sampleRate() const { return m_rate; }
     int channels() const { return m_channels; }
     std::int64_t clickFrames() const;
+    // The part of the click that is played: all of it, or one beat where the click is longer, so that a
+    // long sound never silences the beats after it.
+    std::int64_t playedClickFrames() const { return m_playedFrames; }
     // Frames rendered so far: the stream position of the next frame render() writes.
     std::int64_t position() const { return m_position; }
 
@@ -46,6 +49,12 @@ public:
 
     void render(std::int16_t* out, std::int64_t frames);
 
+    // Moves the render position to `frame` without rendering. Forward, it steps over a stretch the
+    // listener can no longer hear (a stall): the sounding beats in it are dropped, not played late, and
+    // their number is returned. Backward, it rewinds over a stretch that was rendered but thrown away
+    // unheard, to be rendered afresh.
+    std::int64_t seek(std::int64_t frame);
+
     // Appends the clicks started since the last call to `out` and forgets them.
     void takeClicks(std::vector<Click>& out);
     // Sounding beats that found the previous click still playing and so were left out.
@@ -60,6 +69,7 @@ private:
     int m_channels;
     std::vector<std::int16_t> m_click;
 
+    std::int64_t m_playedFrames = 0;
     std::int64_t m_position = 0;
     // A beat lasts m_beatNum / m_beatDen frames (rate * 60 * den / num), kept as an exact fraction.
     std::int64_t m_beatNum = 0;

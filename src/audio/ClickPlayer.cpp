@@ -2,78 +2,150 @@
 #include "audio/ClickPlayer.h"
 
 #include "audio/ClickSound.h"
-#include "audio/SinkFeeder.h"
-
-#include <QAudioDevice>
-#include <QMediaDevices>
-#include <QThread>
+#include "audio/PulseApi.h"
 
 namespace pendrel::audio {
 
-ClickPlayer::ClickPlayer(QObject* parent) : QObject(parent) {}
+namespace {
+// How long open() waits for a server that is there but slow to answer.
+constexpr int connectTimeoutMs = 3000;
+// While the click should sound and no server is reachable, one attempt per interval.
+constexpr int retryIntervalMs = 1000;
+} // namespace
+
+ClickPlayer::ClickPlayer(QObject* parent) : QObject(parent) {
+    // The engine calls back on its own thread; everything it reports is handed to this one.
+    PulseClick::Events events;
+    events.clickHeard = [this](std::int64_t beat) {
+        QMetaObject::invokeMethod(
+            this, [this, beat] { emit clickAudible(beat); }, Qt::QueuedConnection);
+    };
+    events.connected = [this](std::uint64_t serial, bool ok, const std::string& why) {
+        QMetaObject::invokeMethod(
+            this, [this, serial, ok, text = QString::fromStdString(why)] { onConnected(serial, ok, text); },
+            Qt::QueuedConnection);
+    };
+    events.lost = [this](const std::string& why) {
+        QMetaObject::invokeMethod(
+            this, [this, text = QString::fromStdString(why)] { onLost(text); }, Qt::QueuedConnection);
+    };
+    m_engine = std::make_unique<PulseClick>(std::move(events));
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(retryIntervalMs);
+    connect(&m_retry, &QTimer::timeout, this, &ClickPlayer::reconnect);
+}
 
 ClickPlayer::~ClickPlayer() {
-    close();
+    // The loader and the engine's thread must be gone before the callbacks' target is.
+    if (m_loader.joinable())
+        m_loader.join();
+    m_engine.reset();
+}
+
+bool ClickPlayer::loadClick(const QString& fileName) {
+    m_error.clear();
+    m_haveClick = false;
+    const QString path = locateClickFile(fileName, clickSearchDirs(), &m_error);
+    if (path.isEmpty())
+        return false;
+    std::optional<ClickSound> sound = ClickSound::load(path, &m_error);
+    if (!sound)
+        return false;
+    m_path = path;
+    m_engine->setClick(std::move(*sound));
+    m_haveClick = true;
+    return true;
+}
+
+QString ClickPlayer::noServerText(const QString& why) const {
+    return QStringLiteral("No audio output device is available to play \"%1\" "
+                          "(no sound server could be reached: %2)")
+        .arg(m_path, why);
 }
 
 bool ClickPlayer::open(const QString& fileName) {
     close();
-    m_error.clear();
+    if (!loadClick(fileName))
+        return false;
+    m_awaited = m_engine->connect();
+    std::string why;
+    m_open = m_engine->waitConnected(connectTimeoutMs, &why);
+    // The engine's own report of this answer is still on its way; it must not count twice.
+    m_opening = true;
+    m_announceOpen = false;
+    if (!m_open)
+        m_error = noServerText(QString::fromStdString(why));
+    return m_open;
+}
 
-    const QString path = locateClickFile(fileName, clickSearchDirs(), &m_error);
-    if (path.isEmpty())
-        return false;
-    const std::optional<ClickSound> sound = ClickSound::load(path, &m_error);
-    if (!sound)
-        return false;
-
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
-        m_error = QStringLiteral("No audio output device is available to play \"%1\" "
-                                 "(no sound server or sound card was found)")
-                      .arg(path);
-        return false;
+void ClickPlayer::openInBackground(const QString& fileName) {
+    close();
+    if (!loadClick(fileName)) {
+        QMetaObject::invokeMethod(
+            this, [this] { emit openFinished(false); }, Qt::QueuedConnection);
+        return;
     }
-    // Ask for the device's own rate and channel count, so that nothing resamples the stream behind our
-    // back; only the sample type is ours to choose.
-    QAudioFormat format = device.preferredFormat();
-    if (format.sampleRate() <= 0)
-        format.setSampleRate(sound->sampleRate);
-    if (format.channelCount() <= 0)
-        format.setChannelCount(sound->channels);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(format)) {
-        m_error =
-            QStringLiteral("The audio output \"%1\" does not take 16-bit samples at %2 Hz, %3 channel(s)")
-                .arg(device.description())
-                .arg(format.sampleRate())
-                .arg(format.channelCount());
-        return false;
-    }
-    m_format = format;
+    m_opening = true;
+    m_announceOpen = true;
+    m_awaited = 0; // no connect yet: an answer still on its way from an earlier one is not this one's
+    // The sound library is loaded on a thread of its own, so the window's thread never waits on the
+    // disk for it; the connect itself does not wait either.
+    const std::uint64_t ticket = ++m_loadTicket;
+    if (m_loader.joinable())
+        m_loader.join();
+    m_loader = std::thread([this, ticket] {
+        PulseApi::load(nullptr);
+        QMetaObject::invokeMethod(
+            this,
+            [this, ticket] {
+                if (ticket == m_loadTicket && m_opening && m_announceOpen)
+                    m_awaited = m_engine->connect();
+            },
+            Qt::QueuedConnection);
+    });
+}
 
-    m_thread = new QThread(this);
-    m_thread->setObjectName(QStringLiteral("pendrel-click"));
-    m_feeder = new SinkFeeder(
-        device, format, sound->toDeviceFrames(format.sampleRate(), format.channelCount()), m_bpm, m_sounding);
-    m_feeder->moveToThread(m_thread);
-    connect(m_feeder, &SinkFeeder::clickAudible, this, &ClickPlayer::clickAudible, Qt::QueuedConnection);
-    connect(m_feeder, &SinkFeeder::failed, this, &ClickPlayer::onFeederFailed, Qt::QueuedConnection);
-    m_thread->start(QThread::TimeCriticalPriority);
-
-    QString startError;
-    QMetaObject::invokeMethod(
-        m_feeder, [this, &startError] { startError = m_feeder->start(); }, Qt::BlockingQueuedConnection);
-    if (!startError.isEmpty()) {
-        close();
-        m_error = startError;
-        return false;
+void ClickPlayer::onConnected(std::uint64_t serial, bool ok, const QString& why) {
+    if (!m_opening || serial != m_awaited)
+        return;
+    m_opening = false;
+    m_open = ok && m_engine->isConnected();
+    if (!ok)
+        m_error = noServerText(why);
+    else
+        m_error.clear();
+    if (m_announceOpen) {
+        m_announceOpen = false;
+        emit openFinished(m_open);
     }
-    return true;
+    if (!m_open)
+        retryLater();
+}
+
+void ClickPlayer::onLost(const QString& why) {
+    if (!m_open)
+        return;
+    m_open = false;
+    m_error = QStringLiteral("The audio output stopped: the sound server went away (%1)").arg(why);
+    emit deviceFailed(m_error);
+    retryLater();
+}
+
+void ClickPlayer::reconnect() {
+    if (m_sounding && m_haveClick && !m_open && !m_opening) {
+        m_opening = true;
+        m_awaited = m_engine->connect();
+    }
+}
+
+void ClickPlayer::retryLater() {
+    // Only while the click should sound: a player that is silent waits for the next open() or Start.
+    if (m_sounding && m_haveClick)
+        m_retry.start();
 }
 
 bool ClickPlayer::isOpen() const {
-    return m_feeder != nullptr;
+    return m_open;
 }
 
 QString ClickPlayer::errorString() const {
@@ -81,54 +153,51 @@ QString ClickPlayer::errorString() const {
 }
 
 void ClickPlayer::close() {
-    if (!m_thread)
-        return;
-    // The sink must be torn down on the thread that made it.
-    QMetaObject::invokeMethod(
-        m_feeder, [feeder = m_feeder] { feeder->stop(); }, Qt::BlockingQueuedConnection);
-    m_thread->quit();
-    m_thread->wait();
-    delete m_feeder;
-    m_feeder = nullptr;
-    delete m_thread;
-    m_thread = nullptr;
-}
-
-template <typename Command> void ClickPlayer::post(Command&& command) {
-    if (m_feeder)
-        QMetaObject::invokeMethod(m_feeder, std::forward<Command>(command), Qt::QueuedConnection);
+    m_retry.stop();
+    m_engine->disconnect();
+    m_open = false;
+    m_opening = false;
+    m_announceOpen = false;
 }
 
 void ClickPlayer::setTempo(int bpm) {
     if (bpm <= 0)
         return;
     m_bpm = bpm;
-    post([feeder = m_feeder, bpm] { feeder->setTempo(bpm); });
+    m_engine->setTempo(bpm);
 }
 
 void ClickPlayer::restartBeat() {
-    post([feeder = m_feeder] { feeder->restartBeat(); });
+    m_engine->restartBeat();
 }
 
 void ClickPlayer::setSounding(bool on) {
     m_sounding = on;
-    post([feeder = m_feeder, on] { feeder->setSounding(on); });
+    m_engine->setSounding(on);
+    if (!on)
+        m_retry.stop();
+    else
+        reconnect(); // a Start while no server was reachable tries again at once
 }
 
 void ClickPlayer::play() {
-    post([feeder = m_feeder] { feeder->play(); });
+    m_engine->play();
+}
+
+ClickFormat ClickPlayer::format() const {
+    return m_engine->format();
 }
 
 std::int64_t ClickPlayer::underrunCount() const {
-    return m_feeder ? m_feeder->underruns() : 0;
+    return m_engine->underruns();
 }
 
-void ClickPlayer::onFeederFailed(const QString& error) {
-    if (!m_feeder)
-        return;
-    close();
-    m_error = error;
-    emit deviceFailed(error);
+std::int64_t ClickPlayer::droppedBeats() const {
+    return m_engine->droppedBeats();
+}
+
+bool ClickPlayer::isStreaming() const {
+    return m_engine->isStreaming();
 }
 
 } // namespace pendrel::audio

@@ -1,37 +1,46 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QAudioFormat>
+#include "audio/PulseClick.h"
+
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
-
-class QThread;
+#include <memory>
+#include <thread>
 
 namespace pendrel::audio {
 
-class SinkFeeder;
-
-// The metronome's click: one continuous 16-bit stream on the default output device, silent or with the
-// click at exact beat positions. The beat grid always runs while the player is open; setSounding() only
-// decides whether its beats are heard, so the window can map its states onto it:
+// The metronome's click on the default sound server. The beat grid runs from the last tempo change or
+// restart on the monotonic clock, whether anything sounds or not; setSounding() decides whether its
+// beats are heard, so the window can map its states onto it:
 //   idle (after start-up)      open(), setTempo(): the grid runs silently;
 //   Start from idle            setSounding(true): first click at the next point of the running grid;
 //   Start from stopped         restartBeat(), setSounding(true): first click one beat after the press;
-//   Stop                       setSounding(false);
+//   Stop                       setSounding(false): what is queued is dropped, nothing more sounds;
 //   tempo change               setTempo(bpm): next beat one new beat after the change.
-// Commands are taken as happening at the moment the listener is hearing, not at the (slightly later)
-// point up to which the stream is already rendered.
+// Commands are taken as happening at the moment the listener is hearing. Nothing runs while nothing
+// sounds: a stream to the server exists only between setSounding(true) and setSounding(false).
+//
+// A lost server is reported once by deviceFailed(); while the click should sound the player keeps
+// trying to reach a server again, and picks up the grid by itself when one is there. open() may be
+// called again at any time to retry at once.
 class ClickPlayer : public QObject {
     Q_OBJECT
 public:
     explicit ClickPlayer(QObject* parent = nullptr);
     ~ClickPlayer() override;
 
-    // A bare name is looked for in the current folder, next to the executable and in the installed data
-    // folder. On failure errorString() says which file or device and why; nothing else is reported.
+    // A bare name is looked for in the current folder, next to the executable, in ../share/pendrel
+    // beside it and in the configured data folder. Loads the click and connects to the sound server,
+    // waiting a few milliseconds at most when a server is there and returning at once when none is. On
+    // failure errorString() says which file or device and why; nothing else is reported.
     bool open(const QString& fileName = QStringLiteral("click.wav"));
+    // The same without waiting for the server: openFinished() gives the answer. For start-up, so the
+    // window is never held up by the sound server.
+    void openInBackground(const QString& fileName = QStringLiteral("click.wav"));
     bool isOpen() const;
     QString errorString() const;
     void close();
@@ -39,34 +48,52 @@ public:
     void setTempo(int bpm);
     void restartBeat();
     void setSounding(bool on);
+    // One click at once while the click is sounding (nothing otherwise).
     void play();
 
     int tempo() const { return m_bpm; }
     bool isSounding() const { return m_sounding; }
-    // The device format in use while open (16-bit, the device's preferred rate and channel count).
-    QAudioFormat format() const { return m_format; }
-    // Underruns of the device since open(): each one delays every later click.
+    // The output format while open: 16-bit at the default sink's rate and channel count.
+    ClickFormat format() const;
+    // Underruns and stalls of the stream since the player was made (the server's or this process's
+    // threads standing still): after each the clicks come back on their grid.
     std::int64_t underrunCount() const;
+    // Beats that fell inside an underrun and were dropped rather than played late.
+    std::int64_t droppedBeats() const;
+    // Whether a stream to the server exists now (it should only while the click sounds).
+    bool isStreaming() const;
 
 signals:
     // Emitted on the GUI thread when a click starts to be heard; beatIndex counts beats from the last
-    // tempo change or restart (1 = the first), or is -1 for a click of play(). A beat that finds the
-    // previous click still sounding plays nothing and emits nothing.
+    // tempo change or restart (1 = the first), or is -1 for a click of play().
     void clickAudible(qint64 beatIndex);
-    // The running device failed. Emitted once; the player is closed by then and stays silent until
-    // open() succeeds again.
+    // The sound server went away or the output failed. Emitted once per loss; isOpen() is false until
+    // a server is reached again.
     void deviceFailed(const QString& error);
+    // The answer to openInBackground(): on false, errorString() says why.
+    void openFinished(bool ok);
 
 private:
-    template <typename Command> void post(Command&& command);
-    void onFeederFailed(const QString& error);
+    bool loadClick(const QString& fileName);
+    void onConnected(std::uint64_t serial, bool ok, const QString& why);
+    void onLost(const QString& why);
+    void reconnect();
+    void retryLater();
+    QString noServerText(const QString& why) const;
 
-    QThread* m_thread = nullptr;
-    SinkFeeder* m_feeder = nullptr;
+    std::unique_ptr<PulseClick> m_engine;
+    std::thread m_loader;           // loads the sound library for openInBackground()
+    std::uint64_t m_loadTicket = 0; // which openInBackground() the loader works for
+    QTimer m_retry;
     QString m_error;
-    QAudioFormat m_format;
+    QString m_path;
     int m_bpm = 120;
     bool m_sounding = false;
+    bool m_haveClick = false;
+    bool m_open = false;
+    std::uint64_t m_awaited = 0; // the connect whose answer is awaited
+    bool m_opening = false;      // a connect is under way
+    bool m_announceOpen = false; // its answer goes to openFinished()
 };
 
 } // namespace pendrel::audio

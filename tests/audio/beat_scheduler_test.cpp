@@ -237,9 +237,8 @@ TEST(Scheduler, muted_grid_runs_on_silently_and_unmuting_clicks_at_its_next_poin
     EXPECT_LT(exactBeat(0, firstAfter - 1, rate, bpm), 400'000);
 }
 
-TEST(Scheduler, a_click_longer_than_a_beat_is_not_restarted_and_its_beat_is_skipped) {
-    // At 240 bpm and 8 kHz a beat is 2000 frames; a 3500-frame click covers the next beat but not
-    // the one after.
+TEST(Scheduler, a_click_longer_than_a_beat_is_cut_at_the_beat_so_every_beat_sounds) {
+    // At 240 bpm and 8 kHz a beat is 2000 frames; a 3500-frame click is cut to 2000.
     const int rate = 8000;
     const auto click = rampClick(3500);
     BeatScheduler s(rate, 1, click);
@@ -250,12 +249,84 @@ TEST(Scheduler, a_click_longer_than_a_beat_is_not_restarted_and_its_beat_is_skip
     std::vector<std::int64_t> beats;
     for (const auto& c : clicks)
         beats.push_back(c.beat);
-    EXPECT_EQ(beats, (std::vector<std::int64_t>{1, 3, 5, 7, 9}));
-    EXPECT_EQ(s.skippedBeats(), 4);
-    // The click plays through beat 2 unbroken rather than starting over there.
-    for (std::int64_t i = 0; i < 3500; ++i)
+    EXPECT_EQ(beats, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(s.skippedBeats(), 0);
+    EXPECT_EQ(s.playedClickFrames(), 2000);
+    // Each beat starts the click afresh; the sound of one beat never runs into the next.
+    for (std::int64_t i = 0; i < 2000; ++i) {
         ASSERT_EQ(stream[std::size_t(2000 + i)], click[std::size_t(i)]) << "frame " << i;
+        ASSERT_EQ(stream[std::size_t(4000 + i)], click[std::size_t(i)]) << "frame " << i;
+    }
+    // A slower tempo gives the whole click back.
+    s.setTempo(60);
+    EXPECT_EQ(s.playedClickFrames(), 3500);
 }
+
+struct Stall {
+    const char* name;
+    int rate;
+    int bpm;
+    std::int64_t stallAt;     // render position when the stall begins
+    std::int64_t stallFrames; // how far the listener's timeline moved on meanwhile
+    int newBpm;               // 0: no tempo change; else set while stalled, at the middle of the stall
+};
+
+void PrintTo(const Stall& stall, std::ostream* os) {
+    *os << stall.name;
+}
+
+class SchedulerStall : public ::testing::TestWithParam<Stall> {};
+
+// After an underrun the engine moves the render position to where the listener is now. The clicks that
+// follow are on the grid the listener was hearing (or on the new tempo's grid), never shifted by the
+// stall, and the beats that fell inside it are dropped, not played late.
+TEST_P(SchedulerStall, clicks_after_a_stall_are_back_on_the_grid_and_stalled_beats_are_dropped) {
+    const Stall& c = GetParam();
+    BeatScheduler s(c.rate, 1, rampClick(200));
+    s.setTempo(c.bpm);
+    s.setSounding(true);
+    const auto before = renderFrames(s, c.stallAt, 441);
+    for (std::size_t i = 0; i < before.size(); ++i)
+        ASSERT_EQ(before[i].frame, exactBeat(0, std::int64_t(i) + 1, c.rate, c.bpm));
+
+    const std::int64_t resume = c.stallAt + c.stallFrames;
+    std::int64_t expectedDropped = 0;
+    for (std::int64_t n = 1; exactBeat(0, n, c.rate, c.bpm) < resume; ++n)
+        expectedDropped += exactBeat(0, n, c.rate, c.bpm) >= c.stallAt;
+    std::int64_t origin = 0;
+    int bpm = c.bpm;
+    if (c.newBpm) {
+        // The tempo changed while the output was stalled: the listener's "now" was mid-stall.
+        origin = c.stallAt + c.stallFrames / 2;
+        bpm = c.newBpm;
+        s.setTempo(bpm, 1, origin);
+        expectedDropped = 0;
+        for (std::int64_t n = 1; exactBeat(origin, n, c.rate, bpm) < resume; ++n)
+            ++expectedDropped;
+    }
+    EXPECT_EQ(s.seek(resume), expectedDropped);
+
+    const auto after = renderFrames(s, 10 * c.rate, 441);
+    ASSERT_GE(after.size(), 2u);
+    std::int64_t n = 1;
+    while (exactBeat(origin, n, c.rate, bpm) < resume)
+        ++n;
+    for (std::size_t i = 0; i < after.size(); ++i, ++n) {
+        EXPECT_EQ(after[i].beat, n) << "click " << i;
+        EXPECT_EQ(after[i].frame, exactBeat(origin, n, c.rate, bpm)) << "click " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stalls, SchedulerStall,
+    ::testing::Values(Stall{"stall_300ms_at_240bpm_44k1", 44100, 240, 100'000, 13230, 0},
+                      Stall{"stall_300ms_at_97bpm_48k", 48000, 97, 80'000, 14400, 0},
+                      Stall{"stall_300ms_at_60bpm_over_no_beat", 48000, 60, 50'000, 14400, 0},
+                      Stall{"stall_45ms_at_233bpm", 44100, 233, 22'600, 1985, 0},
+                      Stall{"stall_2s_drops_eight_beats_at_240bpm", 48000, 240, 24'000, 96'000, 0},
+                      Stall{"stall_300ms_across_a_change_from_120_to_240", 48000, 120, 47'000, 14400, 240},
+                      Stall{"stall_300ms_across_a_change_from_240_to_60", 44100, 240, 30'000, 13230, 60}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Scheduler, play_clicks_at_once_but_never_over_a_sounding_click) {
     BeatScheduler s(48000, 1, rampClick(1200));

@@ -4,7 +4,10 @@
 //   opened rate=<Hz> channels=<n>
 //   segment bpm=<T> clicks=<heard clicks> underruns=<device underruns so far>
 //   failed <error>            (deviceFailed, as emitted)
-//   error <errorString()>     (open() failed; exit code 2)
+//   error <errorString()>     (open() failed; exit code 2, unless --retry-open)
+//   stopped after=<beat> streaming=<0|1>   (--stop-start: Stop came 300 ms after that beat was heard;
+//                             whether a stream to the server is left after it)
+//   end clicks=<n> underruns=<n> dropped=<n>   (the modes other than --tempos, at the end)
 #include "audio/ClickPlayer.h"
 
 #include <QCommandLineParser>
@@ -14,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 using pendrel::audio::ClickPlayer;
@@ -46,7 +50,15 @@ int main(int argc, char** argv) {
     const QCommandLineOption untilFailure("until-failure",
                                           "Play at 120 bpm for this long, reporting device failures.", "s");
     const QCommandLineOption file("file", "Click sound to open.", "path", "click.wav");
-    parser.addOptions({tempos, seconds, minBeats, gap, busy, untilFailure, file});
+    const QCommandLineOption tempo("tempo", "Tempo of --until-failure and --retry-open.", "bpm", "120");
+    const QCommandLineOption stopStart(
+        "stop-start", "At 120 bpm: Stop 300 ms after beat 4 is heard, wait, then Start from idle for 2 s.");
+    const QCommandLineOption retryOpen("retry-open",
+                                       "Until open() succeeds (at most this long), call it again every "
+                                       "250 ms, as a user pressing Start would; then play for 5 s.",
+                                       "s");
+    parser.addOptions(
+        {tempos, seconds, minBeats, gap, busy, untilFailure, file, tempo, stopStart, retryOpen});
     parser.process(app);
 
     ClickPlayer player;
@@ -57,11 +69,19 @@ int main(int argc, char** argv) {
 
     if (!player.open(parser.value(file))) {
         say(QStringLiteral("error ") + player.errorString());
-        return 2;
+        if (!parser.isSet(retryOpen))
+            return 2;
+        QElapsedTimer waited;
+        waited.start();
+        while (!player.open(parser.value(file))) {
+            if (waited.elapsed() > parser.value(retryOpen).toDouble() * 1000)
+                return 2;
+            runFor(250);
+        }
     }
     say(QStringLiteral("opened rate=%1 channels=%2")
-            .arg(player.format().sampleRate())
-            .arg(player.format().channelCount()));
+            .arg(player.format().sampleRate)
+            .arg(player.format().channels));
 
     // A stand-in for a window that blocks its event loop now and then: nothing the player needs may
     // depend on this thread being free.
@@ -75,11 +95,45 @@ int main(int argc, char** argv) {
     if (parser.isSet(busy))
         hog.start(260);
 
-    if (parser.isSet(untilFailure)) {
+    auto sayEnd = [&] {
+        say(QStringLiteral("end clicks=%1 underruns=%2 dropped=%3")
+                .arg(heard)
+                .arg(player.underrunCount())
+                .arg(player.droppedBeats()));
+    };
+    if (parser.isSet(untilFailure) || parser.isSet(retryOpen)) {
+        // Start from stopped; a lost server is picked up again by the player itself.
+        player.setTempo(parser.value(tempo).toInt());
+        player.restartBeat();
+        player.setSounding(true);
+        runFor(parser.isSet(retryOpen) ? 5000 : int(parser.value(untilFailure).toDouble() * 1000));
+        sayEnd();
+        return 0;
+    }
+
+    if (parser.isSet(stopStart)) {
+        runFor(300);
         player.setTempo(120);
         player.restartBeat();
         player.setSounding(true);
-        runFor(int(parser.value(untilFailure).toDouble() * 1000));
+        // Stop while beat 5 is already rendered and queued: it must not be heard.
+        QEventLoop untilFourth;
+        QObject::connect(&player, &ClickPlayer::clickAudible, &untilFourth, [&](qint64 beat) {
+            if (beat == 4)
+                untilFourth.quit();
+        });
+        QTimer::singleShot(10000, &untilFourth, &QEventLoop::quit);
+        untilFourth.exec();
+        runFor(300);
+        player.setSounding(false);
+        say(QStringLiteral("stopped after=%1 streaming=%2").arg(heard).arg(player.isStreaming() ? 1 : 0));
+        runFor(1300);
+        // Start from idle: the grid has run on silently, the next click is on it.
+        player.setSounding(true);
+        runFor(2000);
+        player.setSounding(false);
+        runFor(300);
+        sayEnd();
         return 0;
     }
 
@@ -91,9 +145,12 @@ int main(int argc, char** argv) {
         player.setTempo(bpm);
         player.restartBeat();
         player.setSounding(true);
-        runFor(
-            int(std::max(parser.value(seconds).toDouble(), parser.value(minBeats).toDouble() * 60.0 / bpm) *
-                1000));
+        // Stop half a beat after a click: a Stop at the very instant a click begins may or may not let
+        // it be heard (within the server's latency), and the count below must not depend on a race.
+        const double beat = 60.0 / bpm;
+        const double wanted =
+            std::max(parser.value(seconds).toDouble(), parser.value(minBeats).toDouble() * beat);
+        runFor(int((std::floor(wanted / beat) + 0.5) * beat * 1000));
         player.setSounding(false);
         runFor(parser.value(gap).toInt());
         say(QStringLiteral("segment bpm=%1 clicks=%2 underruns=%3")

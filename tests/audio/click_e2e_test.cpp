@@ -24,6 +24,9 @@ namespace {
 
 constexpr int recordingRate = 44100; // not the click file's 48 kHz, so the player's rate conversion is used
 constexpr int toleranceFrames = 2;
+// A Start from idle opens a new stream and lays the grid onto it from the stream's timing: within a
+// millisecond of the grid the earlier clicks were on.
+constexpr int startAlignFrames = recordingRate / 1000;
 
 // Children die with the test process, even if it crashes: a private server left running would
 // otherwise outlive the test with --exit-idle-time=-1.
@@ -109,6 +112,7 @@ public:
     }
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
+    pid_t pid() const { return pid_t(m_process.processId()); }
     QString log() const {
         QFile f(m_dir.filePath(QStringLiteral("server.log")));
         return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QStringLiteral("(no log)");
@@ -219,6 +223,14 @@ DriverRun runDriver(const PulseServer* server, const QStringList& arguments, int
         QString::fromUtf8(driver.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     run.errors = QString::fromUtf8(driver.readAllStandardError());
     return run;
+}
+
+// The driver as a running process, for tests that act on the server while it plays.
+void startDriver(QProcess& driver, const QProcessEnvironment& env, const QStringList& arguments) {
+    driver.setProcessEnvironment(env);
+    driver.setWorkingDirectory(QStringLiteral(PENDREL_SOURCE_DIR "/res"));
+    tieToParent(driver);
+    driver.start(QStringLiteral(CLICK_DRIVER), arguments);
 }
 
 // First frame of each click: the first sample above an eighth of the loudest one after at least 20 ms
@@ -350,15 +362,183 @@ TEST(ClickE2EFailures, no_sound_server_gives_one_clear_error_at_open) {
     EXPECT_TRUE(run.lines[0].contains(QStringLiteral("click.wav")));
 }
 
+// Onsets split into runs wherever the recording was quiet for longer than `gapFrames`.
+std::vector<std::vector<std::int64_t>> splitRuns(const std::vector<std::int64_t>& onsets,
+                                                 std::int64_t gapFrames) {
+    std::vector<std::vector<std::int64_t>> runs;
+    for (std::size_t i = 0; i < onsets.size(); ++i) {
+        if (i == 0 || onsets[i] - onsets[i - 1] > gapFrames)
+            runs.emplace_back();
+        runs.back().push_back(onsets[i]);
+    }
+    return runs;
+}
+
+// How far each onset lies from the nearest point of the grid that `origin` is on (beat n at
+// origin + floor(n * rate * 60 / bpm)), in frames.
+std::vector<std::int64_t> offGrid(const std::vector<std::int64_t>& onsets, std::int64_t origin, int bpm) {
+    std::vector<std::int64_t> errors;
+    const double beat = 60.0 * recordingRate / bpm;
+    for (std::int64_t at : onsets) {
+        const auto n = std::int64_t(std::llround(double(at - origin) / beat));
+        errors.push_back(at - origin - n * recordingRate * 60 / bpm);
+    }
+    return errors;
+}
+
+std::string join(const std::vector<std::int64_t>& v) {
+    std::string s;
+    for (std::int64_t x : v)
+        s += std::to_string(x) + " ";
+    return s;
+}
+
+QString lineStarting(const QStringList& lines, const QString& prefix) {
+    for (const QString& line : lines)
+        if (line.startsWith(prefix))
+            return line;
+    return {};
+}
+
+std::int64_t field(const QString& line, const QString& name) {
+    const QRegularExpression re(name + QStringLiteral("=(-?\\d+)"));
+    const auto m = re.match(line);
+    return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+}
+
+TEST(ClickE2EStopStart, stop_drops_the_queued_click_and_start_from_idle_lands_on_the_grid) {
+    PulseServer server;
+    QString why;
+    ASSERT_TRUE(server.start(&why)) << why.toStdString();
+    Recorder recorder(server);
+    ASSERT_TRUE(recorder.waitUntilRecording()) << recorder.log().toStdString();
+    const DriverRun run = runDriver(&server, {QStringLiteral("--stop-start")}, 60000);
+    QThread::msleep(200);
+    const std::vector<std::int16_t> samples = recorder.stop();
+    ASSERT_TRUE(run.finished && run.exitCode == 0)
+        << run.lines.join('\n').toStdString() << run.errors.toStdString();
+    const QString stopped = lineStarting(run.lines, QStringLiteral("stopped"));
+    ASSERT_EQ(field(stopped, QStringLiteral("after")), 4) << run.lines.join('\n').toStdString();
+    // Stopped, nothing runs: no stream is left to the server.
+    EXPECT_EQ(field(stopped, QStringLiteral("streaming")), 0) << stopped.toStdString();
+
+    // Beats are 22050 frames apart; Stop to Start is over 1.6 s of silence.
+    const auto runs = splitRuns(findOnsets(samples), recordingRate);
+    ASSERT_EQ(runs.size(), 2u) << join(findOnsets(samples));
+    // Stop came 300 ms after beat 4 was heard, when beat 5 was already queued: it is never heard.
+    EXPECT_EQ(runs[0].size(), 4u) << "onsets before Stop: " << join(runs[0]);
+    const auto before = offGrid(runs[0], runs[0][0], 120);
+    for (std::int64_t e : before)
+        EXPECT_LE(std::abs(e), toleranceFrames) << join(before);
+    // Start from idle: no stream ran in between, yet the first click after Start is on the grid the
+    // first run was on, and one beat of it at most after the press.
+    ASSERT_GE(runs[1].size(), 3u);
+    const auto after = offGrid(runs[1], runs[0][0], 120);
+    std::cout << "first run " << join(runs[0]) << "\nafter Start from idle, off the grid by: " << join(after)
+              << "\n";
+    for (std::int64_t e : after)
+        EXPECT_LE(std::abs(e), startAlignFrames) << join(after);
+    const auto lastBefore = runs[0].back();
+    EXPECT_LE(runs[1][0] - lastBefore, (300 + 1300 + 500 + 200) * recordingRate / 1000)
+        << "the first click after Start is more than one beat late";
+}
+
+TEST(ClickE2EStall, clicks_after_a_frozen_server_are_back_on_the_grid_and_the_underrun_is_counted) {
+    PulseServer server;
+    QString why;
+    ASSERT_TRUE(server.start(&why)) << why.toStdString();
+    Recorder recorder(server);
+    ASSERT_TRUE(recorder.waitUntilRecording()) << recorder.log().toStdString();
+    QProcess driver;
+    startDriver(driver, server.environment(),
+                {QStringLiteral("--until-failure"), QStringLiteral("5"), QStringLiteral("--tempo"),
+                 QStringLiteral("240")});
+    ASSERT_TRUE(driver.waitForReadyRead(10000)) << "the driver never opened the player";
+    QThread::msleep(2000);
+    ::kill(server.pid(), SIGSTOP);
+    QThread::msleep(300);
+    ::kill(server.pid(), SIGCONT);
+    ASSERT_TRUE(driver.waitForFinished(30000));
+    QThread::msleep(200);
+    const std::vector<std::int16_t> samples = recorder.stop();
+    const QStringList lines =
+        QString::fromUtf8(driver.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QString end = lineStarting(lines, QStringLiteral("end"));
+    ASSERT_FALSE(end.isEmpty()) << lines.join('\n').toStdString();
+    EXPECT_GE(field(end, QStringLiteral("underruns")), 1) << end.toStdString();
+    EXPECT_TRUE(lineStarting(lines, QStringLiteral("failed")).isEmpty()) << "a stall is not a lost server";
+
+    const auto onsets = findOnsets(samples);
+    ASSERT_GE(onsets.size(), 12u) << join(onsets);
+    const auto errors = offGrid(onsets, onsets[0], 240);
+    std::cout << "onsets " << join(onsets) << "\noff the grid by " << join(errors) << "\n"
+              << end.toStdString() << "\n";
+    for (std::size_t i = 0; i < errors.size(); ++i)
+        EXPECT_LE(std::abs(errors[i]), toleranceFrames) << "click " << i << ": " << join(errors);
+    // Nothing was played late: no two clicks closer than a beat.
+    for (std::size_t i = 1; i < onsets.size(); ++i)
+        EXPECT_GE(onsets[i] - onsets[i - 1], recordingRate / 4 - toleranceFrames) << join(onsets);
+}
+
+TEST(ClickE2EReconnect, a_running_click_resumes_by_itself_when_a_new_server_comes) {
+    PulseServer server;
+    QString why;
+    ASSERT_TRUE(server.start(&why)) << why.toStdString();
+    QProcess driver;
+    startDriver(driver, server.environment(), {QStringLiteral("--until-failure"), QStringLiteral("9")});
+    ASSERT_TRUE(driver.waitForReadyRead(10000)) << "the driver never opened the player";
+    QThread::msleep(1000);
+    server.kill(SIGKILL);
+    QThread::msleep(1000);
+    ASSERT_TRUE(server.start(&why)) << "the second server: " << why.toStdString();
+    Recorder recorder(server);
+    ASSERT_TRUE(recorder.waitUntilRecording()) << recorder.log().toStdString();
+    ASSERT_TRUE(driver.waitForFinished(30000));
+    const std::vector<std::int16_t> samples = recorder.stop();
+    const QStringList lines =
+        QString::fromUtf8(driver.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^failed "))).size(), 1)
+        << lines.join('\n').toStdString();
+
+    // The new server gets clicks within a few seconds, on a steady beat.
+    const auto onsets = findOnsets(samples);
+    std::cout << "clicks on the new server at " << join(onsets) << "\n";
+    ASSERT_GE(onsets.size(), 4u) << lines.join('\n').toStdString();
+    EXPECT_LE(onsets[0], 4 * recordingRate) << "the first click on the new server came late";
+    const auto errors = offGrid(onsets, onsets[0], 120);
+    for (std::int64_t e : errors)
+        EXPECT_LE(std::abs(e), toleranceFrames) << join(errors);
+}
+
+TEST(ClickE2EReconnect, the_next_start_plays_once_a_server_is_there) {
+    PulseServer server; // not started yet: its socket does not exist
+    QProcess driver;
+    startDriver(driver, server.environment(), {QStringLiteral("--retry-open"), QStringLiteral("15")});
+    ASSERT_TRUE(driver.waitForReadyRead(10000));
+    const QString first = QString::fromUtf8(driver.readLine()).trimmed();
+    EXPECT_TRUE(first.startsWith(QStringLiteral("error No audio output device is available")))
+        << first.toStdString();
+    QString why;
+    ASSERT_TRUE(server.start(&why)) << why.toStdString();
+    Recorder recorder(server);
+    ASSERT_TRUE(recorder.waitUntilRecording()) << recorder.log().toStdString();
+    ASSERT_TRUE(driver.waitForFinished(30000));
+    QThread::msleep(200);
+    const std::vector<std::int16_t> samples = recorder.stop();
+    const QStringList lines =
+        QString::fromUtf8(driver.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(driver.exitCode(), 0) << lines.join('\n').toStdString();
+    EXPECT_FALSE(lineStarting(lines, QStringLiteral("opened")).isEmpty()) << lines.join('\n').toStdString();
+    const auto onsets = findOnsets(samples);
+    EXPECT_GE(onsets.size(), 4u) << join(onsets);
+}
+
 TEST(ClickE2EFailures, server_lost_while_running_is_reported_once_not_per_beat) {
     PulseServer server;
     QString why;
     ASSERT_TRUE(server.start(&why)) << "The private sound server could not be started: " << why.toStdString();
     QProcess driver;
-    driver.setProcessEnvironment(server.environment());
-    driver.setWorkingDirectory(QStringLiteral(PENDREL_SOURCE_DIR "/res"));
-    tieToParent(driver);
-    driver.start(QStringLiteral(CLICK_DRIVER), {QStringLiteral("--until-failure"), QStringLiteral("5")});
+    startDriver(driver, server.environment(), {QStringLiteral("--until-failure"), QStringLiteral("5")});
     ASSERT_TRUE(driver.waitForReadyRead(10000)) << "the driver never opened the player";
     QThread::msleep(1500); // three beats at 120 bpm
     server.kill(SIGKILL);
@@ -369,9 +549,11 @@ TEST(ClickE2EFailures, server_lost_while_running_is_reported_once_not_per_beat) 
     const QStringList lines =
         QString::fromUtf8(driver.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(driver.exitCode(), 0);
-    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    // opened, one report of the loss, and the end: the player keeps trying quietly meanwhile.
+    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("failed The audio output"))) << lines[1].toStdString();
     EXPECT_TRUE(lines[1].contains(QStringLiteral("went away"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("end "))) << lines[2].toStdString();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "audio/ClickPlayer.h"
 #include "audio/ClickSound.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 
 using pendrel::audio::ClickPlayer;
 using pendrel::audio::ClickSound;
@@ -93,7 +95,13 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"cut_before_data_chunk", goodMono.left(36), "truncated"},
         Broken{"cut_inside_data", goodMono.left(goodMono.size() - 3), "declares 8 bytes but only 5"},
         Broken{"compressed_adpcm", wav(2, 1, 48000, 4, QByteArray(8, '\0')), "unsupported sample format"},
-        Broken{"three_channels", wav(1, 3, 48000, 16, QByteArray(12, '\0')), "3 channels"},
+        Broken{"nine_channels", wav(1, 9, 48000, 16, QByteArray(36, '\0')), "9 channels"},
+        Broken{"rate_of_1_hz", wav(1, 1, 1, 16, QByteArray(8, '\0')), "rate of 1 Hz"},
+        Broken{"rate_just_below_8_khz", wav(1, 1, 7999, 16, QByteArray(8, '\0')), "rate of 7999 Hz"},
+        Broken{"rate_just_above_384_khz", wav(1, 1, 384001, 16, QByteArray(8, '\0')), "rate of 384001 Hz"},
+        Broken{"rate_of_2_pow_31", wav(1, 1, 0x80000000u, 16, QByteArray(8, '\0')), "rate of 2147483648 Hz"},
+        Broken{"chunk_size_past_the_end", QByteArray("RIFF\x10\x00\x00\x00WAVELIST\xff\xff\xff\xff", 20),
+               "truncated"},
         Broken{"no_samples", wav(1, 1, 48000, 16, QByteArray()), "no samples"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -180,6 +188,21 @@ TEST(ClickFile, bare_name_is_found_in_the_first_folder_that_has_it) {
     EXPECT_TRUE(error.contains(QStringLiteral("\"other.wav\" was not found")));
 }
 
+TEST(ClickFile, installed_click_is_found_beside_the_executable_wherever_the_tree_was_unpacked) {
+    int argc = 1;
+    char name[] = "audio_unit_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    const QStringList dirs = pendrel::audio::clickSearchDirs();
+    ASSERT_GE(dirs.size(), 3);
+    EXPECT_EQ(dirs[0], QDir::currentPath());
+    EXPECT_EQ(dirs[1], exeDir);
+    // <prefix>/bin/pendrel finds <prefix>/share/pendrel/click.wav, for any prefix.
+    EXPECT_EQ(dirs[2], QDir::cleanPath(exeDir + QStringLiteral("/../share/pendrel")));
+    EXPECT_EQ(dirs.last(), QStringLiteral(PENDREL_DATA_DIR));
+}
+
 TEST(ClickFile, open_errors_name_the_file_and_the_system_reason) {
     QTemporaryDir dir;
     ClickPlayer player;
@@ -199,6 +222,70 @@ TEST(ClickFile, open_errors_name_the_file_and_the_system_reason) {
 
     player.close(); // closing what never opened does nothing
     EXPECT_FALSE(player.isOpen());
+}
+
+struct BadFile {
+    const char* name;
+    // Makes the file at `path` in its own way; false if this machine cannot.
+    bool (*make)(const QString& path);
+    const char* mustSay;
+};
+
+void PrintTo(const BadFile& b, std::ostream* os) {
+    *os << b.name;
+}
+
+class BadClickFile : public ::testing::TestWithParam<BadFile> {};
+
+// Each must give one message at once: no wait on a FIFO with no writer, no endless read, no crash.
+TEST_P(BadClickFile, is_refused_at_once_with_one_message) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("click.wav"));
+    ASSERT_TRUE(GetParam().make(path)) << "could not make the file";
+    QString error;
+    EXPECT_FALSE(ClickSound::load(path, &error));
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QString::fromUtf8(GetParam().mustSay))) << error.toStdString();
+
+    ClickPlayer player; // and the player stays usable: a good file opens after it
+    EXPECT_FALSE(player.open(path));
+    EXPECT_EQ(player.errorString(), error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadClickFile,
+    ::testing::Values(
+        BadFile{"fifo",
+                [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
+                "is not a regular file"},
+        BadFile{"link_to_dev_zero",
+                [](const QString& p) { return QFile::link(QStringLiteral("/dev/zero"), p); },
+                "is not a regular file"},
+        BadFile{"folder", [](const QString& p) { return QDir().mkdir(p); }, "is not a regular file"},
+        BadFile{"sparse_file_of_1_gb",
+                [](const QString& p) {
+                    QFile f(p);
+                    return f.open(QIODevice::WriteOnly) && f.resize(qint64(1) << 30);
+                },
+                "too large"},
+        BadFile{"wav_with_a_1_hz_rate",
+                [](const QString& p) {
+                    QFile f(p);
+                    return f.open(QIODevice::WriteOnly) &&
+                           f.write(wav(1, 1, 1, 16, QByteArray(64, '\0'))) > 0;
+                },
+                "rate of 1 Hz"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ClickConversion, a_long_sound_is_cut_to_a_bounded_length) {
+    // 163 s at 8 kHz would grow to 163 s at 384 kHz on eight channels: far more than a click needs.
+    const QByteArray long163 = wav(1, 1, 8000, 16, QByteArray(163 * 8000 * 2, '\x10'));
+    QString error;
+    const auto sound = ClickSound::fromWav(long163, QStringLiteral("long.wav"), &error);
+    ASSERT_TRUE(sound) << error.toStdString();
+    EXPECT_EQ(sound->frames(), 8000 * pendrel::audio::maxClickSeconds);
+    EXPECT_EQ(sound->toDeviceFrames(384000, 8).size(),
+              std::size_t(384000) * 8 * pendrel::audio::maxClickSeconds);
 }
 
 TEST(ClickFile, shipped_click_is_a_short_readable_clip) {

@@ -20,9 +20,10 @@ debs=("$work"/pkg/pendrel_*.deb)
 [ -f "${debs[0]}" ] || fail "no .deb made: $(cat "$work/cpack.log")"
 deb=${debs[0]}
 
-# Dependencies come from the libraries the program links.
+# Dependencies come from the libraries the program links, and the sound server's
+# client library, which it loads when the click is first opened.
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libqt6multimedia6 libqt6svgwidgets6 libgmp10; do
+for lib in libqt6widgets6 libqt6svgwidgets6 libgmp10 libpulse0; do
     grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 

@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <array>
 
 using pendrel::ui::TrackBar;
@@ -253,9 +255,9 @@ private slots:
         QVERIFY(QDir::setCurrent(elsewhere.path()));
         expectDialogs();
         auto& form = openWindow();
+        // The click is opened once the window is shown; its failure comes as one box over the window.
+        QTRY_COMPARE(dialogTexts().size(), 1);
         QVERIFY(QDir::setCurrent(home));
-
-        QCOMPARE(dialogTexts().size(), 1);
         QVERIFY2(dialogTexts().first().contains(QStringLiteral("click.wav")),
                  qPrintable(dialogTexts().first()));
         QCOMPARE(textOf("D1"), QStringLiteral("1000.00"));
@@ -270,6 +272,57 @@ private slots:
         control<QAction>("Quit1")->trigger();
         QTRY_VERIFY(!form.isVisible());
         QCOMPARE(dialogTexts().size(), 1);
+    }
+
+    // A bad file under the click's name is found first (the current folder comes first) and refused:
+    // one box, at once, and a window that works. Nothing may hang on it or read it without end.
+    void bad_click_file_gives_one_box_and_a_working_window_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("mustSay");
+        QTest::newRow("fifo_with_no_writer") << "fifo"
+                                             << "is not a regular file";
+        QTest::newRow("link_to_dev_zero") << "zero"
+                                          << "is not a regular file";
+        QTest::newRow("header_with_a_1_hz_rate") << "rate1"
+                                                 << "rate of 1 Hz";
+        QTest::newRow("text_file") << "text"
+                                   << "not a WAV file";
+    }
+    void bad_click_file_gives_one_box_and_a_working_window() {
+        QFETCH(QString, kind);
+        QFETCH(QString, mustSay);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("click.wav"));
+        if (kind == QLatin1String("fifo")) {
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else if (kind == QLatin1String("zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (kind == QLatin1String("rate1")) {
+                // RIFF, WAVE, a 16-byte "fmt " of 16-bit mono at 1 Hz, then 4 bytes of data.
+                const char header[] = "RIFF\x28\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x01\0\0\0\x02\0\0\0"
+                                      "\x02\0\x10\0data\x04\0\0\0\0\0\0\0";
+                f.write(header, sizeof header - 1);
+            } else {
+                f.write("not a sound at all");
+            }
+        }
+        const QString home = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        expectDialogs();
+        auto& form = openWindow();
+        QTRY_COMPARE(dialogTexts().size(), 1);
+        QVERIFY(QDir::setCurrent(home));
+        QVERIFY2(dialogTexts().first().contains(mustSay), qPrintable(dialogTexts().first()));
+        QVERIFY2(dialogTexts().first().contains(path), qPrintable(dialogTexts().first()));
+        // The window works on: a tempo change recomputes, and no second box comes.
+        setTempoFromKeyboard(97);
+        QCOMPARE(textOf("D2"), QStringLiteral("618.55"));
+        QTest::qWait(100);
+        QCOMPARE(dialogTexts().size(), 1);
+        QVERIFY(form.isVisible());
     }
 
     void comma_decimal_separator_reaches_every_text() {

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <pulse/pulseaudio.h>
+
+#include <string>
+
+namespace pendrel::audio {
+
+// The libpulse calls the click engine makes, looked up when the click is first opened rather than
+// linked: libpulse brings a dozen libraries with it (codecs among them), and none of them need to be
+// loaded before the window is on the screen.
+#define PENDREL_PULSE_CALLS(X)                                                                               \
+    X(pa_channel_map_init_extend)                                                                            \
+    X(pa_context_connect)                                                                                    \
+    X(pa_context_disconnect)                                                                                 \
+    X(pa_context_errno)                                                                                      \
+    X(pa_context_get_server_info)                                                                            \
+    X(pa_context_get_sink_info_by_name)                                                                      \
+    X(pa_context_get_state)                                                                                  \
+    X(pa_context_new_with_proplist)                                                                          \
+    X(pa_context_rttime_new)                                                                                 \
+    X(pa_context_rttime_restart)                                                                             \
+    X(pa_context_set_state_callback)                                                                         \
+    X(pa_context_unref)                                                                                      \
+    X(pa_operation_unref)                                                                                    \
+    X(pa_proplist_free)                                                                                      \
+    X(pa_proplist_new)                                                                                       \
+    X(pa_proplist_sets)                                                                                      \
+    X(pa_stream_connect_playback)                                                                            \
+    X(pa_stream_disconnect)                                                                                  \
+    X(pa_stream_flush)                                                                                       \
+    X(pa_stream_get_sample_spec)                                                                             \
+    X(pa_stream_get_state)                                                                                   \
+    X(pa_stream_get_time)                                                                                    \
+    X(pa_stream_get_timing_info)                                                                             \
+    X(pa_stream_new)                                                                                         \
+    X(pa_stream_set_state_callback)                                                                          \
+    X(pa_stream_set_underflow_callback)                                                                      \
+    X(pa_stream_set_write_callback)                                                                          \
+    X(pa_stream_unref)                                                                                       \
+    X(pa_stream_update_timing_info)                                                                          \
+    X(pa_stream_writable_size)                                                                               \
+    X(pa_stream_write)                                                                                       \
+    X(pa_strerror)                                                                                           \
+    X(pa_threaded_mainloop_free)                                                                             \
+    X(pa_threaded_mainloop_get_api)                                                                          \
+    X(pa_threaded_mainloop_lock)                                                                             \
+    X(pa_threaded_mainloop_new)                                                                              \
+    X(pa_threaded_mainloop_set_name)                                                                         \
+    X(pa_threaded_mainloop_start)                                                                            \
+    X(pa_threaded_mainloop_stop)                                                                             \
+    X(pa_threaded_mainloop_unlock)                                                                           \
+    X(pa_usec_to_bytes)
+
+struct PulseApi {
+#define PENDREL_PULSE_MEMBER(name) decltype(&::name) name = nullptr;
+    PENDREL_PULSE_CALLS(PENDREL_PULSE_MEMBER)
+#undef PENDREL_PULSE_MEMBER
+
+    // Loads libpulse once per process, from any thread; null, with the reason in *error, when it is
+    // missing or lacks a call. Later calls return the same table at once.
+    static const PulseApi* load(std::string* error);
+};
+
+} // namespace pendrel::audio
