@@ -118,7 +118,8 @@ private slots:
     void idle_after_start_up_clicks_nothing() {
         openWindow();
         auto swings = recordSwings();
-        QVERIFY(player()->isOpen());
+        // The click opens once the window is up, without holding it back.
+        QTRY_VERIFY(player()->isOpen());
         QVERIFY(timer()->isActive());
         QCOMPARE(timer()->interval(), 500);
         QVERIFY(!page()->metroRunning());
@@ -205,7 +206,7 @@ private slots:
         WorkingFolder folder(elsewhere.path());
         expectDialogs();
         openWindow();
-        QCOMPARE(dialogTexts().size(), 1); // the start-up's report
+        QTRY_COMPARE(dialogTexts().size(), 1); // the start-up's report, over the shown window
         QVERIFY(!player()->isOpen());
         control<QAction>("Metronome1")->trigger();
         auto swings = recordSwings();
@@ -236,7 +237,7 @@ private slots:
             QSKIP("needs a run without a sound server");
         expectDialogs();
         openWindow();
-        QCOMPARE(dialogTexts().size(), 1);
+        QTRY_COMPARE(dialogTexts().size(), 1);
         control<QAction>("Metronome1")->trigger();
         auto swings = recordSwings();
 
