@@ -37,13 +37,20 @@ TAboutBox::TAboutBox(QWidget* parent)
     Label2->setGeometry(16, 64, 236, 12);
 
     BitBtn1 = ui::makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("OK"), 103, 126, 75, 25);
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     // The default button: Enter closes the box as OK does.
     BitBtn1->setDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 
     setFixedSize(292, 159);
     move(331, 165);
+}
+
+void TAboutBox::showEvent(QShowEvent* event) {
+    // The check mark is drawn when the box is first shown, not while the
+    // program starts and the box waits hidden.
+    if (BitBtn1->icon().isNull())
+        BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    QDialog::showEvent(event);
 }
 
 } // namespace pendrel

@@ -21,6 +21,9 @@ public:
     // The box takes the main window's font; with a parent it also stands above it.
     explicit TAboutBox(QWidget* parent = nullptr);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QFrame* Panel1 = nullptr;
     QLabel* Label1 = nullptr;

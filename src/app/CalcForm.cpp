@@ -17,8 +17,8 @@
 #include "ui/OffSyncPage.h"
 #include "ui/PitchPage.h"
 #include "ui/PitchToTempoPage.h"
-#include "ui/SamplesPage.h"
 #include "ui/ResultTools.h"
+#include "ui/SamplesPage.h"
 #include "ui/TempoHeader.h"
 #include "ui/TrackBar.h"
 #include "ui/TransposePage.h"
@@ -107,7 +107,6 @@ TCalcForm::TCalcForm(const calc::Separators& separators, QWidget* parent)
     initResources();
     setObjectName(s("CalcForm"));
     setWindowTitle(s("Pendrel for Windows v1.7.5"));
-    setWindowIcon(QIcon(s(":/pendrel.svg")));
     // Fixed border: a close box and minimize, no maximize.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -338,11 +337,14 @@ void TCalcForm::FormCreate() {
 
 void TCalcForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (m_clickOpenQueued)
+    if (m_firstShown)
         return;
-    m_clickOpenQueued = true;
-    // After the first frame: looked up by its bare name, opened without waiting on the server.
+    m_firstShown = true;
+    // After the first frame: the icon, drawn from its SVG at every size the
+    // desktop asks for, and the click, looked up by its bare name and opened
+    // without waiting on the server.
     QTimer::singleShot(0, this, [this] {
+        setWindowIcon(QIcon(s(":/pendrel.svg")));
         if (!MediaPlayer1->isOpen())
             MediaPlayer1->openInBackground(s("click.wav"));
     });

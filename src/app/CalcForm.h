@@ -104,7 +104,7 @@ private:
     ui::MemoryPage* m_memory = nullptr;
 
     TAboutBox* m_aboutBox = nullptr;
-    bool m_clickOpenQueued = false;
+    bool m_firstShown = false;
 
     // The Help menu: the version box and the maker's web site.
     void Version1Click();

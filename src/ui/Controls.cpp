@@ -3,7 +3,6 @@
 
 #include "ui/UpDownSpin.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,6 +16,34 @@ namespace {
 
 // The resource a picture was loaded from: an SVG widget does not keep it.
 constexpr char kPictureResource[] = "pictureResource";
+
+// A picture parses its drawing when it is first painted, not when its page is
+// built: most pages are hidden at start-up, and the window maps sooner for it.
+class Picture : public QSvgWidget {
+public:
+    Picture(const QString& resource, QWidget* parent) : QSvgWidget(parent), m_resource(resource) {}
+
+    void setResource(const QString& resource) {
+        if (resource == m_resource)
+            return;
+        m_resource = resource;
+        if (m_loaded)
+            load(resource);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (!m_loaded) {
+            m_loaded = true;
+            load(m_resource);
+        }
+        QSvgWidget::paintEvent(event);
+    }
+
+private:
+    QString m_resource;
+    bool m_loaded = false;
+};
 
 void makeBold(QWidget* widget) {
     QFont font = widget->font();
@@ -62,7 +89,7 @@ QGroupBox* makeGroupBox(QWidget* parent, const QString& name, const QString& cap
 
 QWidget* makePicture(QWidget* parent, const QString& name, const QString& resource, int x, int y, int width,
                      int height) {
-    auto* picture = new QSvgWidget(resource, parent);
+    auto* picture = new Picture(resource, parent);
     picture->setObjectName(name);
     picture->setProperty(kPictureResource, resource);
     picture->setGeometry(x, y, width, height);
@@ -71,11 +98,11 @@ QWidget* makePicture(QWidget* parent, const QString& name, const QString& resour
 
 void copyPicture(QWidget* target, const QWidget* source) {
     const QString resource = pictureResource(source);
-    auto* svg = qobject_cast<QSvgWidget*>(target);
-    if (!svg || resource.isEmpty() || pictureResource(target) == resource)
+    auto* picture = dynamic_cast<Picture*>(target);
+    if (!picture || resource.isEmpty() || pictureResource(target) == resource)
         return;
-    svg->load(resource);
-    svg->setProperty(kPictureResource, resource);
+    picture->setResource(resource);
+    picture->setProperty(kPictureResource, resource);
 }
 
 QString pictureResource(const QWidget* picture) {
@@ -116,10 +143,10 @@ QComboBox* makeComboBox(QWidget* parent, const QString& name, const QStringList&
     auto* box = new QComboBox(parent);
     box->setObjectName(name);
     box->addItems(items);
-    box->setEditable(editable);
+    if (editable)
+        box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setGeometry(x, y, width, height);
-    box->view()->setStyleSheet(QStringLiteral("QAbstractItemView::item { min-height: 12px; }"));
     return box;
 }
 

@@ -53,7 +53,7 @@ QProgressBar* makeProgressBar(QWidget* parent, const QString& name, int x, int y
                               int minimum, int maximum, int position);
 
 // A drop-down list of fixed items. A fixed list takes no typed text; an
-// editable one does, and adds nothing to its list. Items stand 12 pixels high.
+// editable one does, and adds nothing to its list.
 QComboBox* makeComboBox(QWidget* parent, const QString& name, const QStringList& items, int x, int y,
                         int width, int height, bool editable = false);
 
