@@ -335,10 +335,10 @@ void PulseClick::startStream() {
         m_deviceClick = convertFrames(m_sound, f.sampleRate, f.channels);
         m_deviceClickFormat = f;
     }
-    pa_sample_spec spec{PA_SAMPLE_S16LE, std::uint32_t(f.sampleRate), std::uint8_t(f.channels)};
+    pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, std::uint32_t(f.sampleRate), std::uint8_t(f.channels)};
     pa_channel_map map;
-    pulse().pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
-    m_stream = pulse().pa_stream_new(m_context, "Metronome click", &spec, &map);
+    pulse().pa_channel_map_init_extend(&map, sampleFormat.channels, PA_CHANNEL_MAP_DEFAULT);
+    m_stream = pulse().pa_stream_new(m_context, "Metronome click", &sampleFormat, &map);
     if (!m_stream) {
         linkFailed(pulse().pa_strerror(pulse().pa_context_errno(m_context)));
         return;
@@ -348,8 +348,8 @@ void PulseClick::startStream() {
     pulse().pa_stream_set_underflow_callback(m_stream, &PulseClick::streamUnderflow, this);
     pa_buffer_attr attr{};
     attr.maxlength = std::uint32_t(-1);
-    attr.tlength = std::uint32_t(pulse().pa_usec_to_bytes(queueUs, &spec));
-    attr.minreq = std::uint32_t(pulse().pa_usec_to_bytes(requestUs, &spec));
+    attr.tlength = std::uint32_t(pulse().pa_usec_to_bytes(queueUs, &sampleFormat));
+    attr.minreq = std::uint32_t(pulse().pa_usec_to_bytes(requestUs, &sampleFormat));
     // No pre-buffering: the stream never pauses on an underrun, so stream positions keep pace with
     // the listener's time through it.
     attr.prebuf = 0;
