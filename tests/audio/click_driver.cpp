@@ -145,13 +145,24 @@ int main(int argc, char** argv) {
         player.setTempo(bpm);
         player.restartBeat();
         player.setSounding(true);
+        QElapsedTimer sinceStart;
+        sinceStart.start();
         // Stop half a beat after a click: a Stop at the very instant a click begins may or may not let
         // it be heard (within the server's latency), and the count below must not depend on a race.
+        // The busy spells end well before that moment, so a late timer cannot move the Stop onto the
+        // next click.
         const double beat = 60.0 / bpm;
         const double wanted =
             std::max(parser.value(seconds).toDouble(), parser.value(minBeats).toDouble() * beat);
-        runFor(int((std::floor(wanted / beat) + 0.5) * beat * 1000));
+        const qint64 stopAt = qint64((std::floor(wanted / beat) + 0.5) * beat * 1000);
+        if (hog.isActive()) {
+            runFor(int(std::max<qint64>(0, stopAt - 400 - sinceStart.elapsed())));
+            hog.stop();
+        }
+        runFor(int(std::max<qint64>(0, stopAt - sinceStart.elapsed())));
         player.setSounding(false);
+        if (parser.isSet(busy))
+            hog.start(260);
         runFor(parser.value(gap).toInt());
         say(QStringLiteral("segment bpm=%1 clicks=%2 underruns=%3")
                 .arg(bpm)
