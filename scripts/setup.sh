@@ -17,6 +17,8 @@ packages=(
     xvfb xauth xdotool imagemagick
     # a private session bus and accessibility bus, read through pyatspi, for the screen-reader test
     dbus at-spi2-core python3-pyatspi
+    # a stand-in real-time broker on a private bus, for the click's real-time request
+    python3-gi
     # a private sound server with a null sink for the click tests
     pulseaudio pulseaudio-utils
     # libFuzzer for the fuzz targets (CM-Time texts, the click's WAV reader)

@@ -2,6 +2,7 @@
 #include "audio/PulseClick.h"
 
 #include "audio/PulseApi.h"
+#include "audio/Realtime.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,8 +11,10 @@
 #include <cstdlib>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <time.h>
+#include <unistd.h>
 
 namespace pendrel::audio {
 
@@ -44,12 +47,14 @@ std::size_t writable(pa_stream* s) {
     return n == std::size_t(-1) ? 0 : n;
 }
 
-// The loop thread asks for real-time scheduling; a desktop that grants it (a real-time limit for the
-// user) gets steadier clicks under load, one that does not changes nothing.
-void askForRealtime() {
+// The loop thread asks for real-time scheduling; a desktop that grants it gets steadier clicks under
+// load, one that does not changes nothing. Where the user may not take it directly (no real-time
+// limit), the desktop's broker is asked on a thread of its own, so the loop never waits on the bus.
+constexpr int realtimePriority = 5;
+bool takeRealtime() {
     sched_param param{};
-    param.sched_priority = 5;
-    pthread_setschedparam(pthread_self(), SCHED_RR | SCHED_RESET_ON_FORK, &param);
+    param.sched_priority = realtimePriority;
+    return pthread_setschedparam(pthread_self(), SCHED_RR | SCHED_RESET_ON_FORK, &param) == 0;
 }
 } // namespace
 
@@ -91,6 +96,9 @@ PulseClick::~PulseClick() {
     if (m_loopRunning)
         pulse().pa_threaded_mainloop_stop(m_loop);
     pulse().pa_threaded_mainloop_free(m_loop);
+    // The loop has stopped, so nothing starts a request any more; one in flight ends within its timeout.
+    if (m_realtimeRequest.joinable())
+        m_realtimeRequest.join();
 }
 
 bool PulseClick::ensureLoop(std::string* why) {
@@ -111,11 +119,16 @@ bool PulseClick::ensureLoop(std::string* why) {
         Lock lock(m_loop);
         pulse().pa_threaded_mainloop_get_api(m_loop)->defer_new(
             pulse().pa_threaded_mainloop_get_api(m_loop),
-            [](pa_mainloop_api* api, pa_defer_event* e, void*) {
-                askForRealtime();
+            [](pa_mainloop_api* api, pa_defer_event* e, void* self) {
+                auto* click = static_cast<PulseClick*>(self);
+                if (!takeRealtime() && !click->m_realtimeRequest.joinable()) {
+                    const pid_t tid = pid_t(syscall(SYS_gettid));
+                    click->m_realtimeRequest =
+                        std::thread([tid] { askRealtimeBroker(tid, realtimePriority); });
+                }
                 api->defer_free(e);
             },
-            nullptr);
+            this);
     } else {
         *why = "the sound library could not start its thread";
     }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct pa_context;
@@ -118,6 +119,7 @@ private:
     pa_time_event* m_timer = nullptr;
     pa_time_event* m_beginPoll = nullptr;
     bool m_loopRunning = false;
+    std::thread m_realtimeRequest; // asks the desktop's broker for real-time scheduling, where needed
     std::uint64_t m_serial = 0;
 
     Link m_link = Link::Down;
