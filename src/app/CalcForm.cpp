@@ -80,12 +80,6 @@ QString s(const char* text) {
     return QString::fromLatin1(text);
 }
 
-QWidget* makeSheet(std::size_t index) {
-    auto* sheet = new QWidget();
-    sheet->setObjectName(s(kPages[index].sheet));
-    return sheet;
-}
-
 QWidget* makeFrontPage() {
     auto* page = new QWidget();
     page->setObjectName(s("TabAbout"));
@@ -166,8 +160,7 @@ void TCalcForm::buildPages() {
     buildTimecodePages(sheets);
     buildPitchPages(sheets);
     for (std::size_t i = 0; i < kPages.size(); ++i) {
-        if (!sheets[i])
-            sheets[i] = makeSheet(i);
+        Q_ASSERT(sheets[i] && sheets[i]->objectName() == s(kPages[i].sheet));
         PageControl1->addTab(sheets[i], s(kPages[i].tab));
     }
 }
