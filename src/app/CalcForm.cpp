@@ -343,7 +343,7 @@ void TCalcForm::Quit1Click() {
 }
 
 void TCalcForm::buildSyncMenu(QMenuBar* bar) {
-    QMenu* sync = bar->addMenu(s("Sync"));
+    QMenu* sync = bar->addMenu(s("&Sync"));
     sync->setObjectName(s("Sync1"));
     FollowJack1 = sync->addAction(s("Follow JACK Tempo"));
     FollowJack1->setObjectName(s("FollowJack1"));
@@ -390,8 +390,15 @@ void TCalcForm::followedTempo(int bpm) {
 }
 
 void TCalcForm::setFollowingNote(const QString& note) {
-    for (ui::TempoHeader* header : PageControl1->findChildren<ui::TempoHeader*>())
-        header->setFollowingNote(note);
+    // Only the pages whose tempo follows the shared one: CM-Time keeps a tempo of its own.
+    const std::span<const PageRow> rows = pageTable();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].mirrorStep == 0)
+            continue;
+        for (ui::TempoHeader* header :
+             PageControl1->widget(static_cast<int>(i))->findChildren<ui::TempoHeader*>())
+            header->setFollowingNote(note);
+    }
 }
 
 void TCalcForm::routeClick() {

@@ -3,14 +3,22 @@
 
 #include "audio/ClickSound.h"
 #include "sync/JackLink.h"
+#include "sync/MasterFigures.h"
 
+#include <chrono>
 #include <thread>
 
 namespace pendrel {
 
 namespace {
 constexpr int pollIntervalMs = 50;    // at most 20 readings a second reach the window
-constexpr int retryIntervalMs = 1000; // while following and the server is gone
+constexpr int retryIntervalMs = 1000; // while the server is gone and following or the metronome wants it
+
+std::int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // The click file the sound server plays, as mono samples at JACK's rate; silence if it cannot be read
 // (the sound server's player reports that).
@@ -41,11 +49,24 @@ JackSync::JackSync(QObject* parent) : QObject(parent) {
 JackSync::~JackSync() = default;
 
 QString JackSync::followingText(double exact) {
-    QString text = QStringLiteral("Following JACK: %1 bpm").arg(exact, 0, 'f', 2);
-    const sync::TempoFollower::Shown shown = sync::TempoFollower::round(exact);
-    if (shown.clamped)
-        text += QStringLiteral(" (beyond the pages' 1 to 240: shown as %1)").arg(shown.bpm);
+    QString text =
+        QStringLiteral("Following JACK: ") + QString::fromStdString(sync::TempoFollower::describe(exact));
+    if (!sync::usableTempo(exact))
+        text += QStringLiteral("; the tempo shown stands");
     return text;
+}
+
+void JackSync::note(const QString& text) {
+    // Said once, and no more often than the shown tempo may change: a master flipping every cycle
+    // does not rewrite every tool tip twenty times a second.
+    if (text == m_note)
+        return;
+    const std::int64_t now = steadyMs();
+    if (!text.isEmpty() && !m_note.isEmpty() && now - m_notedAt < sync::TempoFollower::steadyMs)
+        return;
+    m_note = text;
+    m_notedAt = now;
+    emit followingNote(text);
 }
 
 bool JackSync::connectLink(QString* error) {
@@ -82,7 +103,7 @@ bool JackSync::startFollowing(QString* error) {
     }
     m_following = true;
     m_follower.restart();
-    m_noted = -1;
+    m_note.clear();
     pushControls();
     poll(); // a tempo already published shows at once
     return true;
@@ -90,10 +111,10 @@ bool JackSync::startFollowing(QString* error) {
 
 void JackSync::stopFollowing() {
     m_following = false;
-    m_retry.stop();
+    if (!m_metronome)
+        m_retry.stop();
     pushControls();
-    m_noted = -1;
-    emit followingNote(QString());
+    note(QString());
     // The link stays for the MIDI clock while the metronome runs.
     if (!m_metronome) {
         m_poll.stop();
@@ -123,15 +144,7 @@ void JackSync::poll() {
     if (!m_link)
         return;
     if (m_link->serverGone()) {
-        // Closing a client whose server is gone can wait on libjack's timeout for seconds: it closes
-        // on a thread of its own, so the window never stands still for it.
-        std::thread([dead = std::move(m_link)]() mutable { dead.reset(); }).detach();
-        m_poll.stop();
-        if (m_following) {
-            emit serverLost(QStringLiteral("The JACK server went away. Pendrel keeps the tempo it has and "
-                                           "follows again when the server is back."));
-            m_retry.start();
-        }
+        linkLost();
         return;
     }
     if (const std::uint64_t clicks = m_link->clicksWritten(); clicks != m_clicksSeen) {
@@ -144,16 +157,29 @@ void JackSync::poll() {
     // Stopped, or no master publishing: the last tempo stands.
     if (!now.rolling || !now.bbt)
         return;
-    if (now.bpm != m_noted) {
-        m_noted = now.bpm;
-        emit followingNote(followingText(now.bpm));
-    }
-    if (const auto shown = m_follower.update(now.bpm))
+    note(followingText(now.bpm));
+    if (const auto shown = m_follower.update(now.bpm, steadyMs()))
         emit tempoFollowed(shown->bpm);
 }
 
+void JackSync::linkLost() {
+    // Closing a client whose server is gone can wait on libjack's timeout for seconds: it closes on a
+    // thread of its own, so the window never stands still for it.
+    std::thread([dead = std::move(m_link)]() mutable { dead.reset(); }).detach();
+    m_poll.stop();
+    // The retry runs from now on, also while the box below waits for its OK, and for the MIDI clock
+    // and the JACK click of a running metronome whether following or not.
+    if (m_following || m_metronome)
+        m_retry.start();
+    if (m_following) {
+        note(QString());
+        emit serverLost(QStringLiteral("The JACK server went away. Pendrel keeps the tempo it has and "
+                                       "follows again when the server is back."));
+    }
+}
+
 void JackSync::retry() {
-    if (!m_following) {
+    if (!m_following && !m_metronome) {
         m_retry.stop();
         return;
     }
@@ -161,7 +187,7 @@ void JackSync::retry() {
         return;
     m_retry.stop();
     m_follower.restart();
-    m_noted = -1;
+    m_note.clear();
     emit serverBack();
     poll();
 }

@@ -39,7 +39,8 @@ public:
     void setTempo(int bpm);
     void setJackClick(bool on);
 
-    // The tooltip the tempo headers show while following: "Following JACK: 97.30 bpm".
+    // The tooltip the tempo headers show while following: "Following JACK: 97.30 bpm"; for a figure
+    // that is no tempo, "Following JACK: no usable tempo (inf bpm); the tempo shown stands".
     static QString followingText(double exact);
 
 signals:
@@ -47,7 +48,7 @@ signals:
     void tempoFollowed(int bpm);
     // The master's exact tempo changed: the headers' note, empty when following ends.
     void followingNote(const QString& text);
-    // The server went away while following (said once), or came back.
+    // The server went away while following (said once), or came back, whether following or clicking.
     void serverLost(const QString& text);
     void serverBack();
     // The JACK click wrote a click since the last poll.
@@ -58,6 +59,8 @@ private:
     void poll();
     void retry();
     void pushControls();
+    void note(const QString& text);
+    void linkLost();
 
     std::unique_ptr<sync::JackLink> m_link;
     sync::TempoFollower m_follower;
@@ -67,7 +70,8 @@ private:
     bool m_metronome = false;
     bool m_jackClick = false;
     int m_bpm = 120;
-    double m_noted = -1; // the exact tempo the note shows
+    QString m_note;              // what the headers' note says now
+    std::int64_t m_notedAt = -1; // when it last changed, on the steady clock in ms
     std::uint64_t m_clicksSeen = 0;
 };
 

@@ -2,9 +2,9 @@
 #include "cli/JackTempo.h"
 
 #include "sync/JackLink.h"
+#include "sync/MasterFigures.h"
 #include "sync/TempoFollower.h"
 
-#include <cstdio>
 #include <iostream>
 #include <string>
 
@@ -17,17 +17,19 @@ int printJackTempo() {
         std::cerr << "pendrel-calc: " << error << '\n';
         return 2;
     }
-    if (!reading->bbt || !(reading->bpm > 0)) {
+    if (!reading->bbt) {
         std::cerr << "pendrel-calc: no JACK timebase master is publishing a tempo\n";
         return 1;
     }
-    const sync::TempoFollower::Shown shown = sync::TempoFollower::round(reading->bpm);
-    if (shown.clamped) {
-        char exact[32];
-        std::snprintf(exact, sizeof exact, "%.2f", reading->bpm);
-        std::cerr << "pendrel-calc: JACK's tempo " << exact << " bpm lies beyond 1 to 240; shown as "
-                  << shown.bpm << '\n';
+    // In the window's words: a figure that is no tempo is said so, and gives no tempo here either.
+    const std::string described = sync::TempoFollower::describe(reading->bpm);
+    if (!sync::usableTempo(reading->bpm)) {
+        std::cerr << "pendrel-calc: JACK's timebase master publishes " << described << '\n';
+        return 1;
     }
+    const sync::TempoFollower::Shown shown = sync::TempoFollower::round(reading->bpm);
+    if (shown.clamped)
+        std::cerr << "pendrel-calc: JACK's tempo is " << described << '\n';
     std::cout << shown.bpm << '\n';
     return 0;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sync/BeatClock.h"
 
+#include "sync/MasterFigures.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +14,16 @@ namespace {
 constexpr double frameSlack = 1e-6;
 // Two beat positions closer than this are the same (a millionth of a beat: well under a frame).
 constexpr double beatSlack = 1e-6;
+// MIDI carries 3125 bytes a second (31250 baud, ten bits a byte). No tempo the clock takes sends more
+// than a fifth of that in clocks, whatever the sample rate.
+static_assert(highestMasterTempo * clocksPerBeat / 60 < 3125 / 5);
+// Sample rates a server may run at; outside them a cycle writes silence and nothing else.
+constexpr std::uint32_t lowestRate = 1000;
+constexpr std::uint32_t highestRate = 1000000;
+
+bool usablePosition(const TransportCycle& t) {
+    return t.bbt && !t.badFigures && usableTempo(t.bpm) && t.beats >= 0 && t.beats < highestSongBeat;
+}
 } // namespace
 
 void BeatClock::process(std::uint32_t frames, std::uint32_t rate, std::uint32_t frameTime,
@@ -19,15 +31,21 @@ void BeatClock::process(std::uint32_t frames, std::uint32_t rate, std::uint32_t 
                         const MidiWriter& midi) {
     if (audio)
         std::fill(audio, audio + frames, 0.0f);
-    const bool onTransport = controls.following && transport.bbt && transport.bpm > 0;
-    if (onTransport) {
-        m_ownGrid = false;
-        transportCycle(frames, rate, transport, controls, audio, midi);
+    if (rate < lowestRate || rate > highestRate)
         return;
+    const bool usable = usablePosition(transport);
+    // Figures a master should never publish take nothing from the grid in force: it runs on as it was.
+    // With no grid from the transport yet, they count as no master at all.
+    const bool bad = (transport.bbt || transport.badFigures) && !usable;
+    if (controls.following && (usable || (bad && m_anchored))) {
+        m_ownGrid = false;
+        transportCycle(frames, rate, transport, usable, controls, audio, midi);
+    } else {
+        m_haveLastTick = false;
+        m_expectedFrame = -1;
+        m_anchored = false;
+        ownGridCycle(frames, rate, frameTime, controls, audio, midi);
     }
-    m_haveLastTick = false;
-    m_expectedFrame = -1;
-    ownGridCycle(frames, rate, frameTime, controls, audio, midi);
 }
 
 void BeatClock::tick(std::uint32_t offset, bool beat, const MidiWriter& midi) {
@@ -41,6 +59,13 @@ void BeatClock::tick(std::uint32_t offset, bool beat, const MidiWriter& midi) {
     midi.write(midi.context, offset, midiClock);
 }
 
+void BeatClock::stopMidi(const MidiWriter& midi) {
+    if (!m_midiRunning)
+        return;
+    midi.write(midi.context, 0, midiStop);
+    m_midiRunning = false;
+}
+
 void BeatClock::playClick(std::uint32_t from, std::uint32_t to, float* audio) {
     if (!audio)
         return;
@@ -50,7 +75,8 @@ void BeatClock::playClick(std::uint32_t from, std::uint32_t to, float* audio) {
 }
 
 void BeatClock::transportCycle(std::uint32_t frames, std::uint32_t rate, const TransportCycle& transport,
-                               const BeatControls& controls, float* audio, const MidiWriter& midi) {
+                               bool usable, const BeatControls& controls, float* audio,
+                               const MidiWriter& midi) {
     const std::int64_t start = transport.frame;
     const bool continuous = start == m_expectedFrame;
     if (!continuous)
@@ -62,41 +88,52 @@ void BeatClock::transportCycle(std::uint32_t frames, std::uint32_t rate, const T
         m_haveLastTick = false;
         m_anchored = false;
         m_haveReport = false;
-        if (m_midiRunning && !(transport.starting && controls.metronome)) {
-            midi.write(midi.context, 0, midiStop);
-            m_midiRunning = false;
-        }
+        if (!(transport.starting && controls.metronome))
+            stopMidi(midi);
         return;
     }
 
-    const double beatsPerFrame = transport.bpm / (60.0 * rate);
-    // A master that missed a cycle (an xrun) leaves last cycle's bar, beat and tick under this cycle's
-    // frame. So the grid is taken from a report only where it must be (a relocate, a new tempo) or
-    // where two reports in a row agree with each other and not with the grid (the master moved it);
-    // otherwise it runs on at the master's tempo from where it was taken.
-    const bool reportsAgree =
-        m_haveReport && start == m_reportFrame + m_reportFrames &&
-        std::fabs(transport.beats - m_reportBeats - (start - m_reportFrame) * beatsPerFrame) < beatSlack;
-    const double predicted = m_anchorBeats + (start - m_anchorFrame) * beatsPerFrame;
-    if (!m_anchored || !continuous || transport.bpm != m_anchorBpm ||
-        (reportsAgree && std::fabs(predicted - transport.beats) >= beatSlack)) {
-        m_anchored = true;
-        m_anchorFrame = start;
-        m_anchorBeats = transport.beats;
-        m_anchorBpm = transport.bpm;
+    if (usable) {
+        const double reportedPerFrame = transport.bpm / (60.0 * rate);
+        // A master that missed a cycle (an xrun) leaves last cycle's bar, beat and tick under this
+        // cycle's frame. So the grid is taken from a report only where it must be (a relocate, a new
+        // tempo) or where two reports in a row agree with each other and not with the grid (the master
+        // moved it); otherwise it runs on at the master's tempo from where it was taken.
+        const bool reportsAgree = m_haveReport && start == m_reportFrame + m_reportFrames &&
+                                  std::fabs(transport.beats - m_reportBeats -
+                                            (start - m_reportFrame) * reportedPerFrame) < beatSlack;
+        const double predicted = m_anchorBeats + (start - m_anchorFrame) * reportedPerFrame;
+        if (!m_anchored || !continuous || transport.bpm != m_anchorBpm ||
+            (reportsAgree && std::fabs(predicted - transport.beats) >= beatSlack)) {
+            m_anchored = true;
+            m_anchorFrame = start;
+            m_anchorBeats = transport.beats;
+            m_anchorBpm = transport.bpm;
+        }
+        m_haveReport = true;
+        m_reportFrame = start;
+        m_reportFrames = frames;
+        m_reportBeats = transport.beats;
+    } else {
+        m_haveReport = false;
     }
-    m_haveReport = true;
-    m_reportFrame = start;
-    m_reportFrames = frames;
-    m_reportBeats = transport.beats;
+    const double beatsPerFrame = m_anchorBpm / (60.0 * rate);
     const double beats = m_anchorBeats + (start - m_anchorFrame) * beatsPerFrame;
+    if (!(beats >= 0 && beats < highestSongBeat)) {
+        // A grid kept across a relocate far back or beyond any song: nothing to place on it.
+        m_anchored = false;
+        stopMidi(midi);
+        return;
+    }
 
     const double framesPerClock = 1.0 / (beatsPerFrame * clocksPerBeat);
     // From the last clock before the cycle's first frame: a clock whose exact point lies less than a
-    // frame before it falls on that first frame.
+    // frame before it falls on that first frame. The tempo and beat count are in range, so the count
+    // fits, and each pass moves on a clock: at most one pass per frame, one for the clock before the
+    // cycle and one to find the end.
     auto clock = static_cast<std::int64_t>(std::floor(beats * clocksPerBeat));
     std::uint32_t written = 0;
-    for (;; ++clock) {
+    for (std::uint64_t pass = 0; pass < std::uint64_t(frames) + 2; ++pass, ++clock) {
         const double at = (static_cast<double>(clock) - beats * clocksPerBeat) * framesPerClock;
         const double ceiled = std::ceil(at - frameSlack);
         if (ceiled >= frames)
@@ -121,13 +158,10 @@ void BeatClock::transportCycle(std::uint32_t frames, std::uint32_t rate, const T
 
 void BeatClock::ownGridCycle(std::uint32_t frames, std::uint32_t rate, std::uint32_t frameTime,
                              const BeatControls& controls, float* audio, const MidiWriter& midi) {
-    if (!controls.metronome || controls.bpm <= 0) {
+    if (!controls.metronome || !usableTempo(controls.bpm)) {
         m_ownGrid = false;
         m_clickAt = m_click.size();
-        if (m_midiRunning) {
-            midi.write(midi.context, 0, midiStop);
-            m_midiRunning = false;
-        }
+        stopMidi(midi);
         return;
     }
     if (!m_ownGrid || controls.bpm != m_gridBpm) {
@@ -142,8 +176,12 @@ void BeatClock::ownGridCycle(std::uint32_t frames, std::uint32_t rate, std::uint
     const std::uint64_t perMinute = std::uint64_t(rate) * 60;
     const std::uint64_t divisor = std::uint64_t(m_gridBpm) * clocksPerBeat;
     const std::uint64_t elapsed = static_cast<std::uint32_t>(frameTime - m_anchor);
+    // After cycles this client missed, the clocks due in them are not sent late in one burst: the grid
+    // goes on from the last clock due at or before this cycle's first frame.
+    m_nextClock = std::max(m_nextClock, elapsed * divisor / perMinute);
     std::uint32_t written = 0;
-    for (;; ++m_nextClock) {
+    // One pass per clock in the cycle, at most one per frame, and one to find the end.
+    for (std::uint64_t pass = 0; pass < std::uint64_t(frames) + 1; ++pass, ++m_nextClock) {
         const std::uint64_t at = (m_nextClock * perMinute + divisor - 1) / divisor;
         if (at >= elapsed + frames)
             break;

@@ -17,7 +17,10 @@ struct TransportCycle {
     bool rolling = false;
     // Waiting to roll at a new position (after a relocate): silent, but the MIDI clock is not stopped.
     bool starting = false;
-    bool bbt = false; // a timebase master publishes bar, beat and tick
+    bool bbt = false; // a timebase master publishes bar, beat and tick, all of them usable
+    // A master publishes, but a tempo that is no tempo or a position out of range: the grid in force
+    // goes on as it was, and none is taken from these figures.
+    bool badFigures = false;
     std::uint32_t frame = 0;
     double bpm = 0;
     // Beats from the song's start to the cycle's first frame, as the master's bar, beat and tick say.
@@ -38,7 +41,9 @@ struct MidiWriter {
 };
 
 // The click and the MIDI clock of one JACK cycle, written at their exact frames. Real-time safe:
-// process() neither allocates, locks nor calls the system.
+// process() neither allocates, locks nor calls the system, and its work is bounded whatever the figures:
+// every loop stops after one pass per frame of the cycle at most, and a tempo beyond what a master may
+// publish (see MasterFigures.h) is refused, which keeps the MIDI clock far below what MIDI carries.
 //
 // On the transport (following, a master publishing, rolling) every beat and every 24th of a beat
 // falls on the first frame at or after the exact point of the master's fractional tempo, counted from
@@ -68,13 +73,15 @@ public:
     std::uint64_t clicksWritten() const { return m_clicks; }
 
 private:
+    // `usable`: the cycle's figures may move the grid; otherwise the grid in force runs on.
     void transportCycle(std::uint32_t frames, std::uint32_t rate, const TransportCycle& transport,
-                        const BeatControls& controls, float* audio, const MidiWriter& midi);
+                        bool usable, const BeatControls& controls, float* audio, const MidiWriter& midi);
     void ownGridCycle(std::uint32_t frames, std::uint32_t rate, std::uint32_t frameTime,
                       const BeatControls& controls, float* audio, const MidiWriter& midi);
     // A beat's click starts at `offset`; what sounded before it is written up to there.
     void startClick(std::uint32_t& written, std::uint32_t offset, float* audio);
     void tick(std::uint32_t offset, bool beat, const MidiWriter& midi);
+    void stopMidi(const MidiWriter& midi);
     void playClick(std::uint32_t from, std::uint32_t to, float* audio);
 
     std::vector<float> m_click;

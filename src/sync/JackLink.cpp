@@ -2,6 +2,7 @@
 #include "sync/JackLink.h"
 
 #include "sync/JackApi.h"
+#include "sync/MasterFigures.h"
 
 namespace pendrel::sync {
 
@@ -31,6 +32,18 @@ TransportReading reading(jack_transport_state_t state, const jack_position_t& po
             .starting = state == JackTransportStarting,
             .bbt = (pos.valid & JackPositionBBT) != 0,
             .bpm = (pos.valid & JackPositionBBT) ? pos.beats_per_minute : 0.0};
+}
+
+BarBeatTick barBeatTick(const jack_position_t& pos) {
+    return {.bar = pos.bar,
+            .beat = pos.beat,
+            .tick = pos.tick,
+            .hasTickDouble = (pos.valid & JackTickDouble) != 0,
+            .tickDouble = pos.tick_double,
+            .beatsPerBar = pos.beats_per_bar,
+            .ticksPerBeat = pos.ticks_per_beat,
+            .hasFrameOffset = (pos.valid & JackBBTFrameOffset) != 0,
+            .frameOffset = pos.bbt_offset};
 }
 
 struct MidiTarget {
@@ -132,15 +145,16 @@ int JackLink::process(std::uint32_t frames) {
     m_bbt.store(now.bbt, std::memory_order_release);
     m_rolling.store(now.rolling, std::memory_order_release);
 
-    TransportCycle cycle{
-        .rolling = now.rolling, .starting = now.starting, .bbt = now.bbt, .frame = pos.frame, .bpm = now.bpm};
-    if (now.bbt && pos.ticks_per_beat > 0) {
-        // The finer tick where the master gives one; some offset their BBT from the cycle's start.
-        const double tick = (pos.valid & JackTickDouble) ? pos.tick_double : pos.tick;
-        cycle.beats = (pos.bar - 1) * double(pos.beats_per_bar) + (pos.beat - 1) + tick / pos.ticks_per_beat;
-        if ((pos.valid & JackBBTFrameOffset) && pos.bbt_offset > 0)
-            cycle.beats += pos.bbt_offset * now.bpm / (60.0 * pos.frame_rate);
-    }
+    // The master's figures are judged here, before the clock computes anything from them: a tempo that
+    // is no tempo, or a position out of range, leaves the grid in force as it is.
+    const std::optional<double> beats = now.bbt ? songBeats(barBeatTick(pos), now.bpm, m_rate) : std::nullopt;
+    const TransportCycle cycle{.rolling = now.rolling,
+                               .starting = now.starting,
+                               .bbt = beats.has_value(),
+                               .badFigures = now.bbt && !beats,
+                               .frame = pos.frame,
+                               .bpm = beats ? now.bpm : 0.0,
+                               .beats = beats.value_or(0.0)};
     const BeatControls controls{.following = m_following.load(std::memory_order_acquire),
                                 .metronome = m_metronome.load(std::memory_order_acquire),
                                 .click = m_click.load(std::memory_order_acquire),

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sync/TempoFollower.h"
 
+#include "sync/MasterFigures.h"
+
 #include <cmath>
+#include <cstdio>
 
 namespace pendrel::sync {
 
@@ -19,15 +22,28 @@ TempoFollower::Shown TempoFollower::round(double exact) {
     return {.bpm = static_cast<int>(rounded), .clamped = false};
 }
 
-std::optional<TempoFollower::Shown> TempoFollower::update(double exact) {
-    if (!(exact > 0) || !std::isfinite(exact))
+std::string TempoFollower::describe(double exact) {
+    char figure[64];
+    // glibc writes a NaN with its sign bit as "-nan"; a NaN is a NaN.
+    std::snprintf(figure, sizeof figure, "%.2f bpm", std::isnan(exact) ? std::fabs(exact) : exact);
+    if (!usableTempo(exact))
+        return std::string("no usable tempo (") + figure + ")";
+    const Shown shown = round(exact);
+    if (!shown.clamped)
+        return figure;
+    return std::string(figure) + " (beyond the pages' 1 to 240: shown as " + std::to_string(shown.bpm) + ")";
+}
+
+std::optional<TempoFollower::Shown> TempoFollower::update(double exact, std::int64_t nowMs) {
+    if (!usableTempo(exact))
         return std::nullopt;
     if (m_shown && std::fabs(exact - *m_shown) < hold - slack)
         return std::nullopt;
     const Shown next = round(exact);
-    if (m_shown && next.bpm == *m_shown)
+    if (m_shown && (next.bpm == *m_shown || nowMs - m_changedAt < steadyMs))
         return std::nullopt;
     m_shown = next.bpm;
+    m_changedAt = nowMs;
     return next;
 }
 

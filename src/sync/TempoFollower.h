@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
 
 namespace pendrel::sync {
 
@@ -11,11 +13,19 @@ namespace pendrel::sync {
 // boundary must not make every page flicker, so once a tempo is shown it changes only when the exact
 // tempo has moved at least 0.8 bpm away from it: 0.3 past the boundary. A master swinging between
 // 120.4 and 120.6 therefore leaves 120 (or 121) standing; one that moves to 120.8 shows 121.
+//
+// However fast a master changes, the shown tempo changes at most once in a quarter of a second: a real
+// change after a steady stretch shows at the first reading, and a master flipping between two tempos
+// every cycle moves the pages four times a second at most, not with every reading.
+//
+// A tempo that is no tempo (not a positive finite number, or above what a master may publish) shows
+// nothing: the tempo shown stands.
 class TempoFollower {
 public:
     static constexpr int lowest = 1;
     static constexpr int highest = 240;
     static constexpr double hold = 0.8;
+    static constexpr std::int64_t steadyMs = 250;
 
     struct Shown {
         int bpm = 0;
@@ -26,10 +36,15 @@ public:
     // Whole bpm, rounded half up, clamped to 1 to 240.
     static Shown round(double exact);
 
-    // The first tempo after following starts is shown at once; later ones only past the hold. Gives
-    // the tempo to show when it differs from the one shown, nothing otherwise (or for a tempo that is
-    // no tempo: zero, negative, not a number).
-    std::optional<Shown> update(double exact);
+    // The exact tempo in the words the tool tips and pendrel-calc share: "97.30 bpm",
+    // "300.00 bpm (beyond the pages' 1 to 240: shown as 240)", or for a figure that is no tempo
+    // "no usable tempo (inf bpm)".
+    static std::string describe(double exact);
+
+    // A reading at `nowMs` on a steady clock. The first tempo after following starts is shown at once;
+    // later ones only past the hold, and no sooner than steadyMs after the last change. Gives the tempo
+    // to show when it differs from the one shown, nothing otherwise.
+    std::optional<Shown> update(double exact, std::int64_t nowMs);
 
     // Following starts afresh: the next tempo is shown at once.
     void restart() { m_shown.reset(); }
@@ -38,6 +53,7 @@ public:
 
 private:
     std::optional<int> m_shown;
+    std::int64_t m_changedAt = 0;
 };
 
 } // namespace pendrel::sync

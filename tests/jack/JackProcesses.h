@@ -110,6 +110,22 @@ inline bool serverAnswers() {
     return true;
 }
 
+// The ports of the server's clients whose names start with `client:`, as jack_lsp lists them.
+inline std::vector<std::string> portsOf(const std::string& client) {
+    std::vector<std::string> names;
+    jack_status_t status{};
+    jack_client_t* probe = jack_client_open("pendrel_probe", JackNoStartServer, &status);
+    if (!probe)
+        return names;
+    if (const char** ports = jack_get_ports(probe, ("^" + client + ":").c_str(), nullptr, 0)) {
+        for (const char** port = ports; *port; ++port)
+            names.emplace_back(*port);
+        jack_free(static_cast<void*>(ports));
+    }
+    jack_client_close(probe);
+    return names;
+}
+
 template <class Condition> bool waitFor(Condition condition, int timeoutMs = 10000) {
     for (int waited = 0; waited < timeoutMs; waited += 50) {
         if (condition())

@@ -7,12 +7,15 @@
 
 #include "audio/ClickPlayer.h"
 #include "calc/DelayMs.h"
+#include "sync/TempoFollower.h"
 #include "ui/MetronomePage.h"
 #include "ui/TrackBar.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <ctime>
 
 using namespace pendrel::testing;
 
@@ -52,6 +55,15 @@ class FollowJackTest : public pendrel::test::UiFixture {
     }
     QAction* follow() { return control<QAction>("FollowJack1"); }
 
+    // CPU seconds this process (the window and Pendrel's JACK client in it) takes over `ms` of waiting.
+    static double cpuSecondsOver(int ms) {
+        timespec before{}, after{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
+        QTest::qWait(ms);
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
+        return double(after.tv_sec - before.tv_sec) + (after.tv_nsec - before.tv_nsec) / 1e9;
+    }
+
 private slots:
     void init() { fixtureInit(); }
     void cleanup() {
@@ -73,6 +85,8 @@ private slots:
         QCOMPARE(control<QLineEdit>("Tempo1")->toolTip(), QStringLiteral("Following JACK: 97.30 bpm"));
         QCOMPARE(control<pendrel::ui::TrackBar>("TrackBarpTempo")->toolTip(),
                  QStringLiteral("Following JACK: 97.30 bpm"));
+        // CM-Time keeps a tempo of its own, and its tips say nothing of JACK.
+        QCOMPARE(control<QLineEdit>("cmTempo")->toolTip(), QStringLiteral("Input Tempo"));
 
         m_master.send("tempo 133.5");
         QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(134), 2000);
@@ -86,7 +100,7 @@ private slots:
             QTest::qWait(150);
             QVERIFY2(everyPageShows(120), tempo);
         }
-        QCOMPARE(control<QLineEdit>("Tempo1")->toolTip(), QStringLiteral("Following JACK: 120.60 bpm"));
+        QTRY_COMPARE(control<QLineEdit>("Tempo1")->toolTip(), QStringLiteral("Following JACK: 120.60 bpm"));
 
         // Stopped: the last tempo stands.
         m_master.send("stop");
@@ -144,6 +158,108 @@ private slots:
         QVERIFY(player->isSounding());
         QTest::mouseClick(control<QPushButton>("Button2"), Qt::LeftButton);
         QVERIFY(!player->isSounding());
+    }
+
+    // A master's figures are outside input. Each bad one is taken at a fresh starting point, with the
+    // metronome running so that the click and the MIDI clock are placed on the transport: the server
+    // (synchronous, so a stalled cycle would stop it) still runs, Pendrel's ports are still there, no
+    // thread spins, the pages keep the last good tempo, and a good figure afterwards is followed again.
+    void bad_figures_never_stall_the_server_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("fresh"); // how the figure is taken: a relocate, a transport restart,
+                                            // following again or a metronome Start
+        QTest::addColumn<bool>("noTempo");  // the tool tips say it is no tempo
+        QTest::newRow("tempo_infinite") << "bpm"
+                                        << "inf"
+                                        << "locate" << true;
+        QTest::newRow("tempo_minus_infinite") << "bpm"
+                                              << "-inf"
+                                              << "restart" << true;
+        QTest::newRow("tempo_1e12") << "bpm"
+                                    << "1e12"
+                                    << "follow" << true;
+        QTest::newRow("tempo_1e6") << "bpm"
+                                   << "1e6"
+                                   << "start" << true;
+        QTest::newRow("tempo_nan") << "bpm"
+                                   << "nan"
+                                   << "locate" << true;
+        QTest::newRow("tempo_negative") << "bpm"
+                                        << "-120"
+                                        << "restart" << true;
+        QTest::newRow("tempo_zero") << "bpm"
+                                    << "0"
+                                    << "locate" << true;
+        QTest::newRow("beats_per_bar_1e30") << "beats_per_bar"
+                                            << "1e30"
+                                            << "locate" << false;
+        QTest::newRow("beats_per_bar_nan") << "beats_per_bar"
+                                           << "nan"
+                                           << "start" << false;
+        QTest::newRow("tick_nan") << "tick_double"
+                                  << "nan"
+                                  << "restart" << false;
+        QTest::newRow("tick_infinite") << "tick_double"
+                                       << "inf"
+                                       << "locate" << false;
+        QTest::newRow("ticks_per_beat_zero") << "ticks_per_beat"
+                                             << "0"
+                                             << "follow" << false;
+        QTest::newRow("bar_at_the_top_of_its_range") << "bar"
+                                                     << "2147483647"
+                                                     << "locate" << false;
+    }
+    void bad_figures_never_stall_the_server() {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, fresh);
+        QFETCH(bool, noTempo);
+        m_server = startJackServer("window");
+        m_master = startMaster(TIMEBASE_MASTER, "97.3");
+        openWindow({.decimal = ".", .thousands = ","});
+        follow()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(97), 2000);
+        auto* start = control<QPushButton>("Button1");
+        auto* stop = control<QPushButton>("Button2");
+        QTest::mouseClick(start, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(portsOf("Pendrel").size(), std::size_t(2), 5000);
+
+        if (fresh == QLatin1String("start"))
+            QTest::mouseClick(stop, Qt::LeftButton);
+        if (fresh == QLatin1String("follow"))
+            follow()->trigger();
+        m_master.send(qPrintable(QStringLiteral("set %1 %2").arg(field, value)));
+        if (fresh == QLatin1String("locate")) {
+            m_master.send("locate 480000"); // ten seconds in: bar 5, so a bar's length counts
+        } else if (fresh == QLatin1String("restart")) {
+            m_master.send("stop");
+            QTest::qWait(100);
+            m_master.send("start");
+        } else if (fresh == QLatin1String("follow")) {
+            follow()->trigger();
+        } else {
+            QTest::mouseClick(start, Qt::LeftButton);
+        }
+
+        // A cycle spinning on the figure would take a whole core: a second of waiting stays far below.
+        const double cpu = cpuSecondsOver(1000);
+        QVERIFY2(cpu < 0.5, qPrintable(QStringLiteral("%1 s of CPU in 1 s").arg(cpu)));
+        QVERIFY2(serverAnswers(), "the JACK server stopped");
+        QCOMPARE(portsOf("Pendrel").size(), std::size_t(2));
+        QVERIFY(follow()->isChecked());
+        QVERIFY(everyPageShows(97));
+        if (noTempo)
+            QTRY_COMPARE(control<QLineEdit>("Tempo1")->toolTip(),
+                         QStringLiteral("Following JACK: ") +
+                             QString::fromStdString(pendrel::sync::TempoFollower::describe(
+                                 std::strtod(qPrintable(value), nullptr))) +
+                             QStringLiteral("; the tempo shown stands"));
+
+        m_master.send("clear");
+        m_master.send("tempo 133.5");
+        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(134), 2000);
+        QCOMPARE(control<QLineEdit>("Tempo1")->toolTip(), QStringLiteral("Following JACK: 133.50 bpm"));
     }
 
     void no_server_is_said_once_and_unchecks() {

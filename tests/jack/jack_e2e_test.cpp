@@ -266,10 +266,18 @@ TEST_F(JackEngine, pendrel_calc_reads_the_transport_tempo_rounded_as_the_window_
     master.send("tempo 300");
     sleepSeconds(0.3);
     EXPECT_EQ(runCli(out), "240\n|0");
-    std::ifstream err(out + ".err");
-    std::string line;
-    std::getline(err, line);
-    EXPECT_NE(line.find("beyond 1 to 240"), std::string::npos) << line;
+    // Said in the words of the window's tool tips, one line each.
+    auto saidOnStderr = [&out] {
+        std::ifstream err(out + ".err");
+        return std::string((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(saidOnStderr(),
+              "pendrel-calc: JACK's tempo is 300.00 bpm (beyond the pages' 1 to 240: shown as 240)\n");
+    // A figure that is no tempo gives none here either, as the window keeps its own for it.
+    master.send("set bpm inf");
+    sleepSeconds(0.3);
+    EXPECT_EQ(runCli(out), "|1");
+    EXPECT_EQ(saidOnStderr(), "pendrel-calc: JACK's timebase master publishes no usable tempo (inf bpm)\n");
 }
 
 TEST(JackCli, pendrel_calc_without_a_jack_server_exits_2_with_one_line) {

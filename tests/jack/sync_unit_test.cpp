@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Following a master's tempo and placing beats on its transport, without a JACK server.
 #include "sync/BeatClock.h"
+#include "sync/MasterFigures.h"
 #include "sync/TempoFollower.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,8 @@ TEST_P(Following, shows_whole_tempos_with_a_hold_against_flicker) {
     TempoFollower follower;
     std::size_t clampedAt = 0;
     for (std::size_t i = 0; i < c.exact.size(); ++i) {
-        const auto shown = follower.update(c.exact[i]);
+        // A second apart: past the steady time, so only the hold and the rounding decide.
+        const auto shown = follower.update(c.exact[i], std::int64_t(i) * 1000);
         SCOPED_TRACE(::testing::Message() << "reading " << i << ": " << c.exact[i]);
         EXPECT_EQ(shown ? shown->bpm : 0, c.shown[i]);
         if (shown && clampedAt < c.clamped.size()) {
@@ -37,6 +39,7 @@ TEST_P(Following, shows_whole_tempos_with_a_hold_against_flicker) {
 }
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
+const double inf = std::numeric_limits<double>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(
     TempoFollower, Following,
@@ -56,17 +59,137 @@ INSTANTIATE_TEST_SUITE_P(
                       FollowCase{"240_and_a_half_rounds_past_the_top", {240.5}, {240}, {true}},
                       FollowCase{"240_and_four_tenths_is_in_range", {240.4}, {240}, {false}},
                       FollowCase{"below_half_a_bpm_is_clamped_to_1", {0.3}, {1}, {true}},
-                      FollowCase{"no_tempo_shows_nothing", {0, -5, nan, 97.3}, {0, 0, 0, 97}}),
+                      FollowCase{"no_tempo_shows_nothing", {0, -5, nan, 97.3}, {0, 0, 0, 97}},
+                      FollowCase{"beyond_what_a_master_may_publish_is_no_tempo",
+                                 {97.3, inf, 1e12, 999.01, -inf, 999},
+                                 {97, 0, 0, 0, 0, 240},
+                                 {false, true}}),
     [](const ::testing::TestParamInfo<FollowCase>& info) { return std::string(info.param.name); });
 
 TEST(TempoFollower, following_again_shows_the_next_tempo_at_once) {
     TempoFollower follower;
-    ASSERT_EQ(follower.update(120.4)->bpm, 120);
-    EXPECT_FALSE(follower.update(120.6));
+    ASSERT_EQ(follower.update(120.4, 0)->bpm, 120);
+    EXPECT_FALSE(follower.update(120.6, 1000));
     follower.restart();
-    ASSERT_TRUE(follower.update(120.6));
+    ASSERT_TRUE(follower.update(120.6, 1010));
     EXPECT_EQ(*follower.shown(), 121);
 }
+
+// Readings every 50 ms, as the window polls.
+TEST(TempoFollower, a_master_flipping_every_cycle_moves_the_pages_a_few_times_a_second_at_most) {
+    TempoFollower follower;
+    int changes = 0;
+    for (std::int64_t ms = 0; ms < 10000; ms += 50)
+        changes += follower.update((ms / 50) % 2 ? 240.0 : 60.0, ms).has_value();
+    EXPECT_LE(changes, 10000 / TempoFollower::steadyMs + 1);
+    EXPECT_GE(changes, 10000 / TempoFollower::steadyMs - 1); // still following, four times a second
+}
+
+TEST(TempoFollower, a_real_change_after_a_steady_stretch_shows_at_the_first_reading) {
+    TempoFollower follower;
+    ASSERT_TRUE(follower.update(97.3, 0));
+    EXPECT_EQ(follower.update(133.5, 300)->bpm, 134);
+    // A change right after it waits out the steady time, then shows.
+    EXPECT_FALSE(follower.update(60, 350));
+    EXPECT_FALSE(follower.update(60, 500));
+    EXPECT_EQ(follower.update(60, 550)->bpm, 60);
+}
+
+TEST(TempoFollower, the_tips_and_pendrel_calc_say_the_same_of_every_figure) {
+    const std::pair<double, const char*> cases[] = {
+        {97.3, "97.30 bpm"},
+        {300, "300.00 bpm (beyond the pages' 1 to 240: shown as 240)"},
+        {0.3, "0.30 bpm (beyond the pages' 1 to 240: shown as 1)"},
+        {999, "999.00 bpm (beyond the pages' 1 to 240: shown as 240)"},
+        {1000, "no usable tempo (1000.00 bpm)"},
+        {1e12, "no usable tempo (1000000000000.00 bpm)"},
+        {inf, "no usable tempo (inf bpm)"},
+        {-inf, "no usable tempo (-inf bpm)"},
+        {-120, "no usable tempo (-120.00 bpm)"},
+        {0, "no usable tempo (0.00 bpm)"},
+        {nan, "no usable tempo (nan bpm)"},
+        {-nan, "no usable tempo (nan bpm)"},
+    };
+    for (const auto& [exact, text] : cases)
+        EXPECT_EQ(TempoFollower::describe(exact), text) << exact;
+}
+
+struct FiguresCase {
+    const char* name;
+    BarBeatTick figures;
+    double bpm = 120;
+    double beats = -1; // -1: refused
+};
+
+class MasterFiguresTest : public ::testing::TestWithParam<FiguresCase> {};
+
+TEST_P(MasterFiguresTest, are_judged_before_any_beat_is_placed) {
+    const FiguresCase& c = GetParam();
+    const std::optional<double> beats = songBeats(c.figures, c.bpm, 48000);
+    if (c.beats < 0) {
+        EXPECT_FALSE(beats.has_value()) << *beats;
+    } else {
+        ASSERT_TRUE(beats.has_value());
+        EXPECT_DOUBLE_EQ(*beats, c.beats);
+    }
+}
+
+constexpr BarBeatTick bar3 = {
+    .bar = 3, .beat = 2, .tick = 480, .beatsPerBar = 4, .ticksPerBeat = 1920}; // 9.25 beats in
+
+BarBeatTick with(BarBeatTick f, void (*change)(BarBeatTick&)) {
+    change(f);
+    return f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SongBeats, MasterFiguresTest,
+    ::testing::Values(
+        FiguresCase{"bar_beat_and_tick", bar3, 120, 9.25},
+        FiguresCase{"the_finer_tick",
+                    with(bar3,
+                         [](BarBeatTick& f) {
+                             f.hasTickDouble = true;
+                             f.tickDouble = 960;
+                         }),
+                    120, 9.5},
+        FiguresCase{"a_frame_offset_of_a_quarter_second_at_120",
+                    with(bar3,
+                         [](BarBeatTick& f) {
+                             f.hasFrameOffset = true;
+                             f.frameOffset = 12000;
+                         }),
+                    120, 9.75},
+        FiguresCase{"a_short_last_beat_of_three_and_a_half",
+                    with(bar3,
+                         [](BarBeatTick& f) {
+                             f.beatsPerBar = 3.5;
+                             f.beat = 4;
+                         }),
+                    120, 10.25},
+        FiguresCase{"tempo_infinite", bar3, inf}, FiguresCase{"tempo_1e12", bar3, 1e12},
+        FiguresCase{"tempo_nan", bar3, nan}, FiguresCase{"tempo_zero", bar3, 0},
+        FiguresCase{"beats_per_bar_1e30", with(bar3, [](BarBeatTick& f) { f.beatsPerBar = 1e30; })},
+        FiguresCase{"beats_per_bar_nan", with(bar3, [](BarBeatTick& f) { f.beatsPerBar = nan; })},
+        FiguresCase{"beats_per_bar_zero", with(bar3, [](BarBeatTick& f) { f.beatsPerBar = 0; })},
+        FiguresCase{"ticks_per_beat_zero", with(bar3, [](BarBeatTick& f) { f.ticksPerBeat = 0; })},
+        FiguresCase{"ticks_per_beat_infinite", with(bar3, [](BarBeatTick& f) { f.ticksPerBeat = inf; })},
+        FiguresCase{"tick_nan", with(bar3,
+                                     [](BarBeatTick& f) {
+                                         f.hasTickDouble = true;
+                                         f.tickDouble = nan;
+                                     })},
+        FiguresCase{"tick_negative", with(bar3, [](BarBeatTick& f) { f.tick = -1; })},
+        FiguresCase{"tick_past_the_beat", with(bar3, [](BarBeatTick& f) { f.tick = 1921; })},
+        FiguresCase{"bar_zero", with(bar3, [](BarBeatTick& f) { f.bar = 0; })},
+        FiguresCase{"beat_zero", with(bar3, [](BarBeatTick& f) { f.beat = 0; })},
+        FiguresCase{"beat_past_the_bar", with(bar3, [](BarBeatTick& f) { f.beat = 5; })},
+        FiguresCase{"a_beat_count_past_two_to_the_32", with(bar3,
+                                                            [](BarBeatTick& f) {
+                                                                f.bar = 2147483647;
+                                                                f.beatsPerBar = 1000;
+                                                            })}),
+    [](const ::testing::TestParamInfo<FiguresCase>& info) { return std::string(info.param.name); });
 
 // A master like the tests' own: beat b at frame b * 60 * rate / bpm from frame 0.
 TransportCycle cycleAt(std::uint32_t frame, double bpm, bool rolling = true) {
@@ -172,6 +295,136 @@ TEST(BeatClock, without_a_master_the_metronomes_own_grid_is_exact) {
     for (std::size_t n = 0; n < out.clicks.size(); ++n)
         EXPECT_EQ(out.clicks[n] - origin, (std::int64_t(n + 1) * 2880000 + 96) / 97) << n;
     EXPECT_EQ(out.starts, 1);
+}
+
+// What a bad master's figures do to a cycle, as JackLink hands them on or as they might arrive.
+struct BadCycle {
+    const char* name;
+    void (*spoil)(TransportCycle&);
+};
+
+class BadFigures : public ::testing::TestWithParam<BadCycle> {};
+
+// 97.3 bpm from frame 0 for 400 cycles, then the bad figures for 400 cycles with a relocate among them
+// (a fresh starting point), then good figures again.
+Rendered renderWithBadStretch(void (*spoil)(TransportCycle&)) {
+    BeatClock clock;
+    clock.setClick({1.0f});
+    Rendered out;
+    const BeatControls controls{.following = true, .metronome = true, .click = true, .bpm = 97};
+    std::vector<float> audio(256);
+    for (std::uint32_t n = 0; n < 1200; ++n) {
+        const std::uint32_t at = n * 256;
+        std::pair<Rendered*, std::int64_t> context{&out, at};
+        TransportCycle cycle = cycleAt(at, 97.3);
+        if (spoil && n >= 400 && n < 800)
+            spoil(cycle);
+        clock.process(256, 48000, at, cycle, controls, audio.data(),
+                      {.context = &context, .write = &recordMidi});
+        for (std::uint32_t i = 0; i < 256; ++i)
+            if (audio[i] == 1.0f)
+                out.clicks.push_back(std::int64_t(at) + i);
+    }
+    return out;
+}
+
+TEST_P(BadFigures, leave_the_grid_in_force_as_it_was) {
+    const Rendered good = renderWithBadStretch(nullptr);
+    const Rendered spoilt = renderWithBadStretch(GetParam().spoil);
+    EXPECT_EQ(spoilt.clicks, good.clicks);
+    EXPECT_EQ(spoilt.clocks, good.clocks);
+    EXPECT_EQ(spoilt.starts, 1);
+    EXPECT_EQ(spoilt.stops, 0);
+}
+
+// From a fresh start on bad figures there is no grid to keep: the metronome's own tempo clicks, a
+// click a beat, no more.
+TEST_P(BadFigures, at_a_fresh_start_count_as_no_master) {
+    BeatClock clock;
+    clock.setClick({1.0f});
+    Rendered out;
+    const BeatControls controls{.following = true, .metronome = true, .click = true, .bpm = 97};
+    std::vector<float> audio(64);
+    for (std::uint32_t at = 0; at < 64 * 4500; at += 64) { // 6 s at 48 kHz
+        std::pair<Rendered*, std::int64_t> context{&out, at};
+        TransportCycle cycle = cycleAt(at, 97.3);
+        GetParam().spoil(cycle);
+        clock.process(64, 48000, at, cycle, controls, audio.data(),
+                      {.context = &context, .write = &recordMidi});
+        for (std::uint32_t i = 0; i < 64; ++i)
+            if (audio[i] == 1.0f)
+                out.clicks.push_back(std::int64_t(at) + i);
+    }
+    // 97 bpm for 6 s: clock k at ceil(k * 2880000 / (97 * 24)) frames, the first beat's (k = 24) with
+    // Start.
+    std::vector<std::int64_t> clicks, clocks;
+    for (std::int64_t k = 24; (k * 2880000 + 2327) / 2328 < 64 * 4500; ++k) {
+        clocks.push_back((k * 2880000 + 2327) / 2328);
+        if (k % 24 == 0)
+            clicks.push_back(clocks.back());
+    }
+    EXPECT_EQ(out.clicks, clicks);
+    EXPECT_EQ(out.clocks, clocks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BeatClock, BadFigures,
+    ::testing::Values(BadCycle{"judged_bad_by_the_link",
+                               [](TransportCycle& c) {
+                                   c.bbt = false;
+                                   c.badFigures = true;
+                                   c.bpm = 0;
+                               }},
+                      BadCycle{"tempo_infinite", [](TransportCycle& c) { c.bpm = inf; }},
+                      BadCycle{"tempo_1e12", [](TransportCycle& c) { c.bpm = 1e12; }},
+                      BadCycle{"tempo_1e6", [](TransportCycle& c) { c.bpm = 1e6; }},
+                      BadCycle{"tempo_nan", [](TransportCycle& c) { c.bpm = nan; }},
+                      BadCycle{"tempo_negative", [](TransportCycle& c) { c.bpm = -120; }},
+                      BadCycle{"beats_nan", [](TransportCycle& c) { c.beats = nan; }},
+                      BadCycle{"beats_infinite", [](TransportCycle& c) { c.beats = inf; }},
+                      BadCycle{"beats_1e30", [](TransportCycle& c) { c.beats = 1e30; }},
+                      BadCycle{"beats_negative", [](TransportCycle& c) { c.beats = -4; }}),
+    [](const ::testing::TestParamInfo<BadCycle>& info) { return std::string(info.param.name); });
+
+// 999 bpm, the most a master may publish, at the lowest and the highest rate a cycle runs at: clocks
+// at 24 a beat, 399.6 a second, far below the 3125 bytes a second MIDI carries.
+TEST(BeatClock, the_fastest_tempo_sends_no_more_than_midi_carries) {
+    for (const std::uint32_t rate : {1000u, 1000000u}) {
+        BeatClock clock;
+        Rendered out;
+        const BeatControls controls{.following = true, .metronome = true, .click = false, .bpm = 97};
+        const double perFrame = 999.0 / (60.0 * rate);
+        const std::uint32_t frames = rate * 10 / 64 * 64; // ten seconds, to the cycle
+        for (std::uint32_t at = 0; at < frames; at += 64) {
+            std::pair<Rendered*, std::int64_t> context{&out, at};
+            const TransportCycle cycle{
+                .rolling = true, .bbt = true, .frame = at, .bpm = 999, .beats = at * perFrame};
+            clock.process(64, rate, at, cycle, controls, nullptr,
+                          {.context = &context, .write = &recordMidi});
+        }
+        EXPECT_NEAR(double(out.clocks.size()), std::ceil(frames * 999.0 * 24 / (60.0 * rate)), 1) << rate;
+        EXPECT_LT(out.clocks.size(), 4000u) << rate;
+        for (std::size_t i = 1; i < out.clocks.size(); ++i)
+            ASSERT_GT(out.clocks[i], out.clocks[i - 1]) << rate;
+    }
+}
+
+// A client the server did not run for a while (its frame time jumped): the clocks it missed are not
+// sent late in one burst.
+TEST(BeatClock, missed_cycles_send_no_burst_of_clocks) {
+    BeatClock clock;
+    Rendered out;
+    const BeatControls controls{.following = false, .metronome = true, .click = false, .bpm = 240};
+    std::uint32_t frameTime = 0;
+    auto cycle = [&](std::uint32_t at) {
+        std::pair<Rendered*, std::int64_t> context{&out, at};
+        clock.process(256, 48000, at, {}, controls, nullptr, {.context = &context, .write = &recordMidi});
+    };
+    for (; frameTime < 48000; frameTime += 256)
+        cycle(frameTime);
+    const std::size_t before = out.clocks.size();
+    cycle(frameTime + 48000 * 60); // a minute later
+    EXPECT_LE(out.clocks.size() - before, 2u);
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 //   tempo BPM     a new tempo from the current position on
 //   stop | start  stops or starts the transport
 //   locate FRAME  moves the transport
+//   set FIELD VALUE  publishes VALUE (any double: inf, nan, 1e30) for one figure from now on, in place
+//                 of the right one: bpm, bar, beat, tick, tick_double, beats_per_bar, ticks_per_beat
+//   clear         publishes the right figures again
 //   quit
 // It prints "ready" once it is master and the transport rolls, and "ok" after each command.
 //
@@ -15,6 +18,8 @@
 #include <jack/jack.h>
 #include <jack/transport.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -22,14 +27,22 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 namespace {
 
 constexpr double ticksPerBeat = 1920;
 constexpr float beatsPerBar = 4;
 
+// The figures a test may spoil, in the order of `fieldNames`.
+enum Field { Bpm, Bar, Beat, Tick, TickDouble, BeatsPerBar, TicksPerBeat, FieldCount };
+const std::array<std::string, FieldCount> fieldNames = {
+    "bpm", "bar", "beat", "tick", "tick_double", "beats_per_bar", "ticks_per_beat"};
+
 struct Master {
     std::atomic<double> wanted{120};
+    std::array<std::atomic<bool>, FieldCount> spoilt{};
+    std::array<std::atomic<double>, FieldCount> spoiltValue{};
     // The callback's own: the tempo in force and where it took effect.
     double bpm = 120;
     double anchorFrame = 0;
@@ -59,6 +72,26 @@ void timebase(jack_transport_state_t, jack_nframes_t, jack_position_t* pos, int,
     pos->beat_type = 4;
     pos->ticks_per_beat = ticksPerBeat;
     pos->beats_per_minute = master->bpm;
+
+    // The position is a packed struct: its figures are read and written by value.
+    auto spoilt = [master](Field f, auto right) -> decltype(right) {
+        using Figure = decltype(right);
+        if (!master->spoilt[f].load())
+            return right;
+        const double value = master->spoiltValue[f].load();
+        if constexpr (std::is_integral_v<Figure>)
+            return std::isnan(value) ? 0
+                                     : static_cast<Figure>(std::clamp(value, -2147483648.0, 2147483647.0));
+        else
+            return static_cast<Figure>(value);
+    };
+    pos->beats_per_minute = spoilt(Bpm, pos->beats_per_minute);
+    pos->bar = spoilt(Bar, pos->bar);
+    pos->beat = spoilt(Beat, pos->beat);
+    pos->tick = spoilt(Tick, pos->tick);
+    pos->tick_double = spoilt(TickDouble, pos->tick_double);
+    pos->beats_per_bar = spoilt(BeatsPerBar, pos->beats_per_bar);
+    pos->ticks_per_beat = spoilt(TicksPerBeat, pos->ticks_per_beat);
 }
 
 } // namespace
@@ -102,6 +135,18 @@ int main(int argc, char** argv) {
             jack_nframes_t frame = 0;
             words >> frame;
             jack_transport_locate(client, frame);
+        } else if (command == "set") {
+            std::string field, value;
+            words >> field >> value;
+            const auto at = std::find(fieldNames.begin(), fieldNames.end(), field);
+            if (at != fieldNames.end()) {
+                const auto f = static_cast<std::size_t>(at - fieldNames.begin());
+                master.spoiltValue[f] = std::strtod(value.c_str(), nullptr);
+                master.spoilt[f] = true;
+            }
+        } else if (command == "clear") {
+            for (auto& f : master.spoilt)
+                f = false;
         } else if (command == "quit") {
             break;
         }

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace pendrel::sync {
+
+// A timebase master is another program: what it publishes is outside input, read inside every JACK
+// cycle. Each figure is judged here before anything is computed from it, so that no figure can make a
+// cycle run long or a count overflow.
+
+// The highest tempo taken from a master (Link's own limit, far past any music). A faster one, or one
+// that is not a positive finite number, is no tempo at all.
+inline constexpr double highestMasterTempo = 999;
+
+inline bool usableTempo(double bpm) {
+    // Written so that NaN fails too.
+    return bpm > 0 && bpm <= highestMasterTempo;
+}
+
+// The bar, beat and tick fields of a master's position, as read.
+struct BarBeatTick {
+    std::int32_t bar = 0;  // from 1
+    std::int32_t beat = 0; // from 1, within the bar
+    std::int32_t tick = 0;
+    bool hasTickDouble = false; // the finer tick below is given
+    double tickDouble = 0;
+    double beatsPerBar = 0;
+    double ticksPerBeat = 0;
+    bool hasFrameOffset = false; // the figures stand for a frame this many frames into the cycle
+    std::uint32_t frameOffset = 0;
+};
+
+// Beats of a bar count this high or higher are refused: at 999 bpm that is over eight years of playing,
+// and below it a beat count in double keeps far under a frame's precision.
+inline constexpr double highestSongBeat = 4294967296.0; // 2^32
+inline constexpr double highestBeatsPerBar = 1000;
+inline constexpr double highestTicksPerBeat = 1e9;
+
+// Beats from the song's start to the cycle's first frame, as the figures say at `bpm` (already judged
+// usable) and `rate` frames a second; nothing when a figure is not finite or out of range.
+std::optional<double> songBeats(const BarBeatTick& figures, double bpm, std::uint32_t rate);
+
+} // namespace pendrel::sync
