@@ -72,6 +72,11 @@ void JackSync::note(const QString& text) {
 bool JackSync::connectLink(QString* error) {
     if (m_link)
         return true;
+    if (closingLostLink()) {
+        if (error)
+            *error = QStringLiteral("the JACK server that went away is still being let go");
+        return false;
+    }
     std::string why;
     m_link = sync::JackLink::open({.clientName = "Pendrel", .click = &clickAt}, &why);
     if (!m_link) {
@@ -165,7 +170,11 @@ void JackSync::poll() {
 void JackSync::linkLost() {
     // Closing a client whose server is gone can wait on libjack's timeout for seconds: it closes on a
     // thread of its own, so the window never stands still for it.
-    std::thread([dead = std::move(m_link)]() mutable { dead.reset(); }).detach();
+    m_closing = std::make_shared<std::atomic<bool>>(true);
+    std::thread([dead = std::move(m_link), closing = m_closing]() mutable {
+        dead.reset();
+        closing->store(false, std::memory_order_release);
+    }).detach();
     m_poll.stop();
     // The retry runs from now on, also while the box below waits for its OK, and for the MIDI clock
     // and the JACK click of a running metronome whether following or not.

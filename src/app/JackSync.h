@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -38,6 +39,11 @@ public:
     void setMetronome(bool running);
     void setTempo(int bpm);
     void setJackClick(bool on);
+
+    // A client whose server went away is still being closed. No new one is opened meanwhile: libjack
+    // keeps one set of shared state per process, and a client opened while a dead one closes can find
+    // it pulled away under it.
+    bool closingLostLink() const { return m_closing && m_closing->load(std::memory_order_acquire); }
 
     // The tooltip the tempo headers show while following: "Following JACK: 97.30 bpm"; for a figure
     // that is no tempo, "Following JACK: no usable tempo (inf bpm); the tempo shown stands".
@@ -73,6 +79,7 @@ private:
     QString m_note;              // what the headers' note says now
     std::int64_t m_notedAt = -1; // when it last changed, on the steady clock in ms
     std::uint64_t m_clicksSeen = 0;
+    std::shared_ptr<std::atomic<bool>> m_closing; // shared with the thread closing a lost client
 };
 
 } // namespace pendrel

@@ -100,29 +100,28 @@ private:
     std::FILE* m_input = nullptr;
 };
 
-// Whether a client can reach the server named by JACK_DEFAULT_SERVER.
+// Whether a client can reach the server named by JACK_DEFAULT_SERVER. Asked by jack_lsp, a process of
+// its own: libjack keeps one set of shared state per process, and a probe opened in the test's process
+// while a server restarts can find that state pulled away under it.
 inline bool serverAnswers() {
-    jack_status_t status{};
-    jack_client_t* probe = jack_client_open("pendrel_probe", JackNoStartServer, &status);
-    if (!probe)
-        return false;
-    jack_client_close(probe);
-    return true;
+    return std::system("jack_lsp >/dev/null 2>&1") == 0;
 }
 
 // The ports of the server's clients whose names start with `client:`, as jack_lsp lists them.
 inline std::vector<std::string> portsOf(const std::string& client) {
     std::vector<std::string> names;
-    jack_status_t status{};
-    jack_client_t* probe = jack_client_open("pendrel_probe", JackNoStartServer, &status);
-    if (!probe)
+    std::FILE* list = popen("jack_lsp 2>/dev/null", "r");
+    if (!list)
         return names;
-    if (const char** ports = jack_get_ports(probe, ("^" + client + ":").c_str(), nullptr, 0)) {
-        for (const char** port = ports; *port; ++port)
-            names.emplace_back(*port);
-        jack_free(static_cast<void*>(ports));
+    char line[512];
+    while (std::fgets(line, sizeof line, list)) {
+        std::string name(line);
+        while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
+            name.pop_back();
+        if (name.rfind(client + ":", 0) == 0)
+            names.push_back(name);
     }
-    jack_client_close(probe);
+    pclose(list);
     return names;
 }
 

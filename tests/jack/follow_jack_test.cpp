@@ -2,8 +2,11 @@
 // Sync > Follow JACK Tempo against a real jackd and the tests' timebase master: every page, every
 // mirror and the dl-MS texts follow the master's tempo, whole and held against flicker; the user's
 // own change ends following; a missing or vanishing server is said once.
+#include "JackCapture.h"
 #include "JackProcesses.h"
 #include "UiFixture.h"
+
+#include "app/JackSync.h"
 
 #include "audio/ClickPlayer.h"
 #include "calc/DelayMs.h"
@@ -12,6 +15,7 @@
 #include "ui/TrackBar.h"
 
 #include <QAction>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -283,7 +287,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(97), 2000);
         m_master.stop();
         m_server.terminate();
-        QTRY_VERIFY_WITH_TIMEOUT(m_server.ended(), 20000);
+        auto* jack = window().findChild<pendrel::JackSync*>();
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.ended() && !jack->closingLostLink(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(dialogTexts().size(), 1, 5000);
         QVERIFY(dialogTexts().first().contains(QStringLiteral("went away")));
         QVERIFY(follow()->isChecked());
@@ -295,6 +300,78 @@ private slots:
         m_master = startMaster(TIMEBASE_MASTER, "133.5");
         QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(134), 5000);
         QCOMPARE(dialogTexts().size(), 1);
+    }
+
+    // The box that says the server went away waits for its OK in an event loop of its own, as a modal
+    // box does: the retry goes on under it, and the master's tempo is followed again before anyone
+    // answers the box.
+    void a_lost_server_is_retried_while_its_box_waits() {
+        m_server = startJackServer("window");
+        m_master = startMaster(TIMEBASE_MASTER, "97.3");
+        pendrel::JackSync sync;
+        int shown = 0;
+        bool followedWhileBoxWaits = false;
+        connect(&sync, &pendrel::JackSync::tempoFollowed, this, [&](int bpm) { shown = bpm; });
+        connect(&sync, &pendrel::JackSync::serverLost, this, [&](const QString&) {
+            // The server comes back while the box stands unanswered (once Pendrel has let go of the
+            // old one: this process's own probes share libjack with it).
+            QVERIFY(waitFor([&] { return m_server.ended() && !sync.closingLostLink(); }, 20000));
+            m_server = startJackServer("window");
+            m_master = startMaster(TIMEBASE_MASTER, "133.5");
+            QEventLoop box;
+            QTimer::singleShot(10000, &box, &QEventLoop::quit);
+            connect(&sync, &pendrel::JackSync::tempoFollowed, &box, &QEventLoop::quit);
+            box.exec();
+            followedWhileBoxWaits = shown == 134;
+        });
+        QString error;
+        QVERIFY2(sync.startFollowing(&error), qPrintable(error));
+        QTRY_COMPARE_WITH_TIMEOUT(shown, 97, 2000);
+        m_master.stop();
+        m_server.terminate();
+        QTRY_VERIFY_WITH_TIMEOUT(followedWhileBoxWaits, 40000);
+    }
+
+    // With the metronome running the MIDI clock goes out wherever a server is, and the JACK click too
+    // while following: both come back by themselves after the server restarts, following or not.
+    void the_clock_and_the_jack_click_come_back_after_a_server_restart_data() {
+        QTest::addColumn<bool>("following");
+        QTest::newRow("not_following") << false;
+        QTest::newRow("following") << true;
+    }
+    void the_clock_and_the_jack_click_come_back_after_a_server_restart() {
+        QFETCH(bool, following);
+        m_server = startJackServer("window");
+        pendrel::JackSync sync;
+        QString error;
+        if (following)
+            QVERIFY2(sync.startFollowing(&error), qPrintable(error));
+        sync.setJackClick(following);
+        sync.setMetronome(true);
+        // At 120 bpm: clocks every 20.8 ms, a click every half second.
+        auto heard = [following] {
+            Capture capture;
+            if (!capture.connect("Pendrel:click", "Pendrel:clock out"))
+                return false;
+            return waitFor(
+                [&] {
+                    const std::vector<Event> events = capture.recorded();
+                    const auto clocks = std::count_if(events.begin(), events.end(),
+                                                      [](const Event& e) { return e.byte == 0xF8; });
+                    const auto clicks = std::count_if(events.begin(), events.end(),
+                                                      [](const Event& e) { return e.byte == 0; });
+                    return clocks >= 48 && (!following || clicks >= 2);
+                },
+                5000);
+        };
+        QVERIFY(heard());
+        for (int restart = 1; restart <= 2; ++restart) {
+            m_server.terminate();
+            QTRY_VERIFY_WITH_TIMEOUT(m_server.ended() && !sync.closingLostLink(), 20000);
+            m_server = startJackServer("window");
+            QTRY_COMPARE_WITH_TIMEOUT(portsOf("Pendrel").size(), std::size_t(2), 5000);
+            QVERIFY2(heard(), qPrintable(QStringLiteral("after restart %1").arg(restart)));
+        }
     }
 };
 
