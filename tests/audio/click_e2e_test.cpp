@@ -753,13 +753,22 @@ INSTANTIATE_TEST_SUITE_P(Stacks, ClickE2EStall, ::testing::Values(Stack::PulseAu
 // server runs dry at no point, and none is counted.
 class ClickE2EChanges : public ::testing::TestWithParam<Stack> {};
 
-TEST_P(ClickE2EChanges, tempo_changes_and_a_restart_count_no_underrun) {
-    SoundServer server(GetParam());
+// Runs the driver with `arguments` on a fresh server of `stack` while its sink is recorded; fails the
+// test where the server, the recorder or the driver does not do its part.
+void recordDriver(Stack stack, const QStringList& arguments, DriverRun* run,
+                  std::vector<std::int16_t>* samples) {
+    SoundServer server(stack);
     START_SERVER_AND_RECORDER(server, recorder);
-    const DriverRun run = runDriver(&server, {QStringLiteral("--changes")}, 30000);
+    *run = runDriver(&server, arguments, 30000);
     QThread::msleep(200);
-    const std::vector<std::int16_t> samples = recorder.stop();
-    ASSERT_TRUE(run.finished && run.exitCode == 0) << run.lines.join('\n').toStdString();
+    *samples = recorder.stop();
+    ASSERT_TRUE(run->finished && run->exitCode == 0) << run->lines.join('\n').toStdString();
+}
+
+TEST_P(ClickE2EChanges, tempo_changes_and_a_restart_count_no_underrun) {
+    DriverRun run;
+    std::vector<std::int16_t> samples;
+    ASSERT_NO_FATAL_FAILURE(recordDriver(GetParam(), {QStringLiteral("--changes")}, &run, &samples));
     const QString end = lineStarting(run.lines, QStringLiteral("end"));
     EXPECT_EQ(field(end, QStringLiteral("underruns")), 0) << end.toStdString();
     EXPECT_EQ(field(end, QStringLiteral("dropped")), 0) << end.toStdString();
@@ -783,12 +792,9 @@ INSTANTIATE_TEST_SUITE_P(Stacks, ClickE2EChanges, ::testing::Values(Stack::Pulse
 class ClickE2ETaps : public ::testing::TestWithParam<Stack> {};
 
 TEST_P(ClickE2ETaps, the_click_moves_to_the_tapped_tempo_one_beat_after_each_tap) {
-    SoundServer server(GetParam());
-    START_SERVER_AND_RECORDER(server, recorder);
-    const DriverRun run = runDriver(&server, {QStringLiteral("--taps")}, 30000);
-    QThread::msleep(200);
-    const std::vector<std::int16_t> samples = recorder.stop();
-    ASSERT_TRUE(run.finished && run.exitCode == 0) << run.lines.join('\n').toStdString();
+    DriverRun run;
+    std::vector<std::int16_t> samples;
+    ASSERT_NO_FATAL_FAILURE(recordDriver(GetParam(), {QStringLiteral("--taps")}, &run, &samples));
     const QString tapped = lineStarting(run.lines, QStringLiteral("tapped"));
     const QString end = lineStarting(run.lines, QStringLiteral("end"));
     ASSERT_FALSE(tapped.isEmpty() || end.isEmpty()) << run.lines.join('\n').toStdString();
