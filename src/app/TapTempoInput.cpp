@@ -57,9 +57,12 @@ bool TapTempoInput::eventFilter(QObject* watched, QEvent* event) {
             event->accept();
             return true;
         }
+        // A list or menu may close on the question alone; its key press is then still its own.
+        if (static_cast<const QKeyEvent*>(event)->key() == tapKey)
+            m_passedOnMs = static_cast<const QKeyEvent*>(event)->timestamp();
         break;
     case QEvent::KeyPress:
-        if (tapKeyFor(event)) {
+        if (tapKeyFor(event) && static_cast<const QKeyEvent*>(event)->timestamp() != m_passedOnMs) {
             const auto* key = static_cast<const QKeyEvent*>(event);
             if (!key->isAutoRepeat())
                 tap(key->timestamp());

@@ -57,6 +57,8 @@ private:
     // How far the monotonic clock is ahead of the events' clock, in ms: the least seen over the series,
     // since an event is handled after it happened, never before.
     std::optional<double> m_offsetMs;
+    // The time of the last tap key that was left to a list, menu or box.
+    std::optional<quint64> m_passedOnMs;
 };
 
 } // namespace pendrel

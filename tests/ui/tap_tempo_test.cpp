@@ -7,8 +7,10 @@
 
 #include "ui/UpDownSpin.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -130,6 +132,22 @@ private slots:
         QCOMPARE(textOf("Edit5"), QStringLiteral("121"));
         QCOMPARE(control<QLineEdit>("Tempo1")->toolTip(), QStringLiteral("Input Tempo"));
         QCOMPARE(control<QLineEdit>("Edit5")->toolTip(), QString());
+    }
+
+    void an_open_list_keeps_its_esc_which_closes_it() {
+        openActiveWindow();
+        pendrel::test::showPage(&window(), "LoopSamples1");
+        auto* list = control<QComboBox>("saFreq");
+        QVERIFY(list);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_F4);
+        QTRY_VERIFY(list->view()->isVisible());
+        pressTapKey(1'000);
+        QTRY_VERIFY(!list->view()->isVisible());
+        // Had that Esc tapped, these two would make three taps and another tempo.
+        pressTapKey(2'000);
+        pressTapKey(2'600);
+        verifyEveryHeaderShows(QStringLiteral("100"), QStringLiteral("Tapped: 100.00 bpm from 2 taps"));
     }
 
     void the_cm_time_pages_own_tempo_picture_does_not_tap() {
