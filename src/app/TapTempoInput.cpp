@@ -12,6 +12,8 @@
 namespace pendrel {
 namespace {
 
+constexpr double sameClockWithinMs = 1000.0;
+
 double steadyMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -99,7 +101,11 @@ void TapTempoInput::tap(std::optional<unsigned long> eventMs) {
     const auto tapped = m_series.estimate();
     if (!tapped)
         return;
-    const double lastTapMs = atMs + *m_offsetMs;
+    // The window systems' milliseconds (X11's, Wayland's) are the monotonic clock's own: an offset under
+    // a second says so, and the tap is then taken at its event time exactly, without the delay of its
+    // delivery that even the least offset still holds. Another clock is mapped by that least offset.
+    const bool sameClock = *m_offsetMs >= 0.0 && *m_offsetMs < sameClockWithinMs;
+    const double lastTapMs = atMs + (sameClock ? 0.0 : *m_offsetMs);
     const auto lastTap =
         std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double, std::milli>(lastTapMs)));
