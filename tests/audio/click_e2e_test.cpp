@@ -754,7 +754,7 @@ INSTANTIATE_TEST_SUITE_P(Stacks, ClickE2EStall, ::testing::Values(Stack::PulseAu
 class ClickE2EChanges : public ::testing::TestWithParam<Stack> {};
 
 // Runs the driver with `arguments` on a fresh server of `stack` while its sink is recorded; fails the
-// test where the server, the recorder or the driver does not do its part.
+// test where the server, the recorder or the driver fails.
 void recordDriver(Stack stack, const QStringList& arguments, DriverRun* run,
                   std::vector<std::int16_t>* samples) {
     SoundServer server(stack);
