@@ -4,6 +4,7 @@
 #include "app/AboutBox.h"
 #include "app/JackSync.h"
 #include "app/MailHP.h"
+#include "app/TapTempoInput.h"
 #include "audio/ClickPlayer.h"
 #include "ui/AutoPanPage.h"
 #include "ui/Controls.h"
@@ -233,10 +234,16 @@ void TCalcForm::tempoControlChanged(int position, std::string_view source) {
     }
     if (m_jack)
         m_jack->setTempo(position);
+    if (m_tapNoteShown && !m_tapOrigin) {
+        m_tapNoteShown = false;
+        setFollowingNote(QString());
+    }
     m_tempo.change(position, source);
     // The click keeps its beat through a fan-out that repeats the tempo in effect;
-    // only a new tempo starts a fresh beat.
-    if (MediaPlayer1->tempo() != position)
+    // only a new tempo starts a fresh beat. A tap lays it one beat after the tap, every time.
+    if (m_tapOrigin)
+        MediaPlayer1->setTempoAt(position, *m_tapOrigin);
+    else if (MediaPlayer1->tempo() != position)
         MediaPlayer1->setTempo(position);
 }
 
@@ -359,6 +366,19 @@ void TCalcForm::buildSyncMenu(QMenuBar* bar) {
         showError(text);
     });
     connect(m_jack, &JackSync::serverBack, this, &TCalcForm::routeClick);
+
+    QAction* tapTempo = sync->addAction(s("Tap Tempo"));
+    tapTempo->setObjectName(s("TapTempo1"));
+    m_tap = new TapTempoInput(this);
+    m_tap->addMenuItem(tapTempo);
+    // The note pictures of the headers that show the shared tempo; CM-Time's tempo is its own.
+    const std::span<const PageRow> rows = pageTable();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        auto* header = PageControl1->widget(int(i))->findChild<ui::TempoHeader*>();
+        if (rows[i].mirrorStep > 0 && header && header->notePicture())
+            m_tap->addPicture(header->notePicture());
+    }
+    connect(m_tap, &TapTempoInput::tempoTapped, this, &TCalcForm::tempoTapped);
     auto* metronome = page<ui::MetronomePage>();
     connect(m_jack, &JackSync::clicked, metronome, &ui::MetronomePage::jackClickHeard);
     connect(metronome, &ui::MetronomePage::runningChanged, this, [this](bool running) {
@@ -387,6 +407,15 @@ void TCalcForm::followedTempo(int bpm) {
     m_applyingFollowed = true;
     tempoControlChanged(bpm, {});
     m_applyingFollowed = false;
+}
+
+void TCalcForm::tempoTapped(const tempo::TappedTempo& tapped, std::chrono::steady_clock::time_point lastTap) {
+    // A user's change like the spin buttons', with the click laid on the taps.
+    m_tapOrigin = lastTap;
+    tempoControlChanged(tempo::shownTappedTempo(tapped.bpm), {});
+    m_tapOrigin.reset();
+    m_tapNoteShown = true;
+    setFollowingNote(QString::fromStdString(tempo::describeTappedTempo(tapped)));
 }
 
 void TCalcForm::setFollowingNote(const QString& note) {

@@ -4,10 +4,13 @@
 #include "app/PageTable.h"
 #include "calc/Format.h"
 #include "tempo/SharedTempo.h"
+#include "tempo/TapTempo.h"
 #include "ui/SharedTimecodeSettings.h"
 
 #include <QMainWindow>
 
+#include <chrono>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +26,7 @@ class ClickPlayer;
 }
 
 class JackSync;
+class TapTempoInput;
 class TAboutBox;
 class TMailAndHP;
 
@@ -82,6 +86,12 @@ private:
     JackSync* m_jack = nullptr;
     QAction* FollowJack1 = nullptr;
     bool m_applyingFollowed = false; // the change under way is the master's, not the user's
+
+    // Sync > Tap Tempo, the tap key and the tempo headers' note pictures.
+    void tempoTapped(const tempo::TappedTempo& tapped, std::chrono::steady_clock::time_point lastTap);
+    TapTempoInput* m_tap = nullptr;
+    std::optional<std::chrono::steady_clock::time_point> m_tapOrigin; // the change under way is a tap's
+    bool m_tapNoteShown = false;
 };
 
 } // namespace pendrel

@@ -4,6 +4,8 @@
 #include "audio/ClickSound.h"
 #include "audio/PulseApi.h"
 
+#include <algorithm>
+
 namespace pendrel::audio {
 
 namespace {
@@ -165,6 +167,15 @@ void ClickPlayer::setTempo(int bpm) {
         return;
     m_bpm = bpm;
     m_engine->setTempo(bpm);
+}
+
+void ClickPlayer::setTempoAt(int bpm, std::chrono::steady_clock::time_point lastTap) {
+    if (bpm <= 0)
+        return;
+    m_bpm = bpm;
+    // steady_clock is the monotonic clock the engine's grid runs on.
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(lastTap.time_since_epoch()).count();
+    m_engine->setTempoAt(bpm, std::uint64_t(std::max<std::int64_t>(0, us)));
 }
 
 void ClickPlayer::restartBeat() {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -47,6 +48,10 @@ public:
     void close();
 
     void setTempo(int bpm);
+    // A tempo change whose next beat falls one new beat after `lastTap`, a moment just past on the
+    // monotonic clock, so the clicks line up with taps the user made. A moment still to come is taken
+    // as now.
+    void setTempoAt(int bpm, std::chrono::steady_clock::time_point lastTap);
     void restartBeat();
     void setSounding(bool on);
     // One click at once while the click is sounding (nothing otherwise).

@@ -343,10 +343,22 @@ void PulseClick::setTempo(int bpm) {
     restartBeat();
 }
 
+void PulseClick::setTempoAt(int bpm, std::uint64_t originUs) {
+    if (bpm <= 0)
+        return;
+    Lock lock(m_loop);
+    m_bpm = bpm;
+    regridFrom(std::min(originUs, nowUs()));
+}
+
 void PulseClick::restartBeat() {
     Lock lock(m_loop);
     // The command takes effect at the instant the listener is hearing, on the stream as on the clock.
-    m_originUs = nowUs();
+    regridFrom(nowUs());
+}
+
+void PulseClick::regridFrom(std::uint64_t originUs) {
+    m_originUs = originUs;
     if (m_run != Run::Playing)
         return; // Start lays the grid from the origin and tempo as they are then
     if (!m_checked || m_resyncing) {
@@ -354,7 +366,9 @@ void PulseClick::restartBeat() {
         return;
     }
     if (const auto heard = heardFrame()) {
-        m_scheduler->setTempo(m_bpm, 1, *heard);
+        // The listener hears `heard` now; an origin in the past lies that much earlier on the stream.
+        const std::int64_t sinceUs = std::int64_t(nowUs() - originUs);
+        m_scheduler->setTempo(m_bpm, 1, *heard - usToFrames(sinceUs));
         rewriteFrom(*heard + leadFrames());
     }
 }

@@ -73,6 +73,9 @@ public:
 
     void setClick(WavData sound);
     void setTempo(int bpm);
+    // A new tempo whose grid runs from `originUs` on the monotonic clock, an instant just past (a tap):
+    // the next beat falls one new beat after it.
+    void setTempoAt(int bpm, std::uint64_t originUs);
     void restartBeat();
     void setSounding(bool on);
     void play();
@@ -117,6 +120,7 @@ private:
     void prime();
     void primed();
     void realign();
+    void regridFrom(std::uint64_t originUs);
     void startResync();
     void fadeAndCork();
     void corkNow();

@@ -4,6 +4,7 @@
 #include "cli/JackTempo.h"
 #include "cli/LocaleSeparators.h"
 #include "cli/Output.h"
+#include "cli/TapCommand.h"
 
 #include <CLI/CLI.hpp>
 
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
     // The tempo of the song playing in the studio, for scripts.
     if (argc == 3 && std::string_view(argv[1]) == "--tempo" && std::string_view(argv[2]) == "jack")
         return cli::printJackTempo();
+    // Taps from the terminal or times from a pipe: a stream of input rather than a page's inputs.
+    if (argc == 2 && std::string_view(argv[1]) == "tap")
+        return cli::runTap();
 
     CLI::App app{"The calculators of Pendrel, the studio calculator, from the command line. Name a page, "
                  "then its inputs; every input left out takes the value the page starts with.",

@@ -11,7 +11,10 @@
 //   started origin_us=<monotonic microseconds of the grid's origin>   (--until-failure, --changes)
 //   pressed beat=<k> before_ms=<ms>   (--start-after-idle: Start came that long before beat k)
 //   first beat=<index of the first click heard after Start>
+//   tapped origin_us=<the 120 grid's origin> taps=<us>,<us>,... stop_us=<when Stop came>   (--taps;
+//                             monotonic microseconds)
 #include "audio/ClickPlayer.h"
+#include "tempo/TapTempo.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -20,6 +23,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -77,8 +81,11 @@ int main(int argc, char** argv) {
                    "sounding, 1.3 s apart; Stop a quarter beat after a click.");
     const QCommandLineOption fadeStop(
         "fade-stop", "Start from stopped; Stop this many milliseconds after the third click is heard.", "ms");
+    const QCommandLineOption taps(
+        "taps", "At 120 bpm from stopped, with the grid's origin given: six taps at exactly 97 bpm, each "
+                "handed on 3 ms after it was made, as an input event is; play on 3 s, then Stop.");
     parser.addOptions({tempos, seconds, minBeats, gap, busy, untilFailure, file, tempo, stopStart, retryOpen,
-                       startAfterIdle, changes, fadeStop});
+                       startAfterIdle, changes, fadeStop, taps});
     parser.process(app);
 
     ClickPlayer player;
@@ -186,6 +193,42 @@ int main(int argc, char** argv) {
         runFor(60);
         player.setSounding(false);
         runFor(300);
+        sayEnd();
+        return 0;
+    }
+
+    if (parser.isSet(taps)) {
+        using namespace std::chrono;
+        const auto usOf = [](steady_clock::time_point t) {
+            return duration_cast<microseconds>(t.time_since_epoch()).count();
+        };
+        const auto origin = steady_clock::now();
+        player.setTempoAt(120, origin);
+        player.setSounding(true);
+        runFor(2100);
+        pendrel::tempo::TapSeries series;
+        const auto first = steady_clock::now() + milliseconds(100);
+        QStringList times;
+        for (int k = 0; k < 6; ++k) {
+            const auto at = first + duration_cast<steady_clock::duration>(duration<double>(k * 60.0 / 97.0));
+            const auto handled = at + milliseconds(3);
+            runFor(int(std::max<std::int64_t>(
+                0, duration_cast<milliseconds>(handled - steady_clock::now()).count() - 5)));
+            while (steady_clock::now() < handled) {
+            }
+            series.tap(duration<double>(at.time_since_epoch()).count());
+            if (const auto tapped = series.estimate())
+                player.setTempoAt(pendrel::tempo::shownTappedTempo(tapped->bpm), at);
+            times << QString::number(usOf(at));
+        }
+        runFor(3000);
+        const auto stop = steady_clock::now();
+        player.setSounding(false);
+        runFor(300);
+        say(QStringLiteral("tapped origin_us=%1 taps=%2 stop_us=%3")
+                .arg(usOf(origin))
+                .arg(times.join(u','))
+                .arg(usOf(stop)));
         sayEnd();
         return 0;
     }

@@ -753,13 +753,22 @@ INSTANTIATE_TEST_SUITE_P(Stacks, ClickE2EStall, ::testing::Values(Stack::PulseAu
 // server runs dry at no point, and none is counted.
 class ClickE2EChanges : public ::testing::TestWithParam<Stack> {};
 
-TEST_P(ClickE2EChanges, tempo_changes_and_a_restart_count_no_underrun) {
-    SoundServer server(GetParam());
+// Runs the driver with `arguments` on a fresh server of `stack` while its sink is recorded; fails the
+// test where the server, the recorder or the driver fails.
+void recordDriver(Stack stack, const QStringList& arguments, DriverRun* run,
+                  std::vector<std::int16_t>* samples) {
+    SoundServer server(stack);
     START_SERVER_AND_RECORDER(server, recorder);
-    const DriverRun run = runDriver(&server, {QStringLiteral("--changes")}, 30000);
+    *run = runDriver(&server, arguments, 30000);
     QThread::msleep(200);
-    const std::vector<std::int16_t> samples = recorder.stop();
-    ASSERT_TRUE(run.finished && run.exitCode == 0) << run.lines.join('\n').toStdString();
+    *samples = recorder.stop();
+    ASSERT_TRUE(run->finished && run->exitCode == 0) << run->lines.join('\n').toStdString();
+}
+
+TEST_P(ClickE2EChanges, tempo_changes_and_a_restart_count_no_underrun) {
+    DriverRun run;
+    std::vector<std::int16_t> samples;
+    ASSERT_NO_FATAL_FAILURE(recordDriver(GetParam(), {QStringLiteral("--changes")}, &run, &samples));
     const QString end = lineStarting(run.lines, QStringLiteral("end"));
     EXPECT_EQ(field(end, QStringLiteral("underruns")), 0) << end.toStdString();
     EXPECT_EQ(field(end, QStringLiteral("dropped")), 0) << end.toStdString();
@@ -774,6 +783,63 @@ TEST_P(ClickE2EChanges, tempo_changes_and_a_restart_count_no_underrun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stacks, ClickE2EChanges, ::testing::Values(Stack::PulseAudio, Stack::PipeWire),
+                         stackParamName);
+
+// Taps at 97 bpm while the click runs at 120: from the second tap on the click takes the tapped tempo,
+// its next beat one beat after the tap, so from then on it clicks on every tap and goes on at 97 after
+// the last. The recording is put on the monotonic clock by the clicks of the 120 grid, whose origin
+// the driver gives: the first click heard is that grid's beat `first`.
+class ClickE2ETaps : public ::testing::TestWithParam<Stack> {};
+
+TEST_P(ClickE2ETaps, the_click_moves_to_the_tapped_tempo_one_beat_after_each_tap) {
+    DriverRun run;
+    std::vector<std::int16_t> samples;
+    ASSERT_NO_FATAL_FAILURE(recordDriver(GetParam(), {QStringLiteral("--taps")}, &run, &samples));
+    const QString tapped = lineStarting(run.lines, QStringLiteral("tapped"));
+    const QString end = lineStarting(run.lines, QStringLiteral("end"));
+    ASSERT_FALSE(tapped.isEmpty() || end.isEmpty()) << run.lines.join('\n').toStdString();
+    const std::int64_t originUs = field(tapped, QStringLiteral("origin_us"));
+    const std::int64_t stopUs = field(tapped, QStringLiteral("stop_us"));
+    std::vector<std::int64_t> tapUs;
+    for (const QString& t :
+         QRegularExpression(QStringLiteral("taps=([\\d,]+)")).match(tapped).captured(1).split(u','))
+        tapUs.push_back(t.toLongLong());
+    ASSERT_EQ(tapUs.size(), 6u) << tapped.toStdString();
+
+    const auto onsets = findOnsets(samples);
+    ASSERT_GE(onsets.size(), 8u) << join(onsets);
+    const std::int64_t first = field(end, QStringLiteral("first"));
+    const auto frameAt = [&](std::int64_t us) {
+        return onsets[0] - first * recordingRate / 2 + (us - originUs) * recordingRate / 1'000'000;
+    };
+    // A click on each tap from the third (the second sets the tempo: the next beat falls on the third),
+    // then beat after beat of 97 from the last tap, up to the Stop.
+    std::vector<std::int64_t> expected;
+    for (std::size_t k = 2; k < tapUs.size(); ++k)
+        expected.push_back(frameAt(tapUs[k]));
+    for (std::int64_t j = 1; frameAt(tapUs.back()) + j * recordingRate * 60 / 97 < frameAt(stopUs - 50'000);
+         ++j)
+        expected.push_back(frameAt(tapUs.back()) + j * recordingRate * 60 / 97);
+    const std::int64_t tolerance =
+        GetParam() == Stack::PulseAudio ? recordingRate / 500 : gridTolerance(GetParam(), true);
+    std::vector<std::int64_t> off;
+    for (const std::int64_t at : expected) {
+        const auto near = std::min_element(onsets.begin(), onsets.end(), [&](std::int64_t a, std::int64_t b) {
+            return std::abs(a - at) < std::abs(b - at);
+        });
+        off.push_back(*near - at);
+    }
+    std::cout << "onsets " << join(onsets) << "\noff the taps' beats by " << join(off) << "\n"
+              << end.toStdString() << "\n";
+    for (const std::int64_t e : off)
+        EXPECT_LE(std::abs(e), tolerance) << join(off);
+    // Nothing doubled in a change: no two clicks closer than the 120 grid's beat.
+    for (std::size_t i = 1; i < onsets.size(); ++i)
+        EXPECT_GE(onsets[i] - onsets[i - 1], recordingRate / 2 - tolerance) << join(onsets);
+    EXPECT_EQ(field(end, QStringLiteral("dropped")), 0) << end.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stacks, ClickE2ETaps, ::testing::Values(Stack::PulseAudio, Stack::PipeWire),
                          stackParamName);
 
 // A long, decaying click so that one is still sounding when Stop comes 150 ms after it began.

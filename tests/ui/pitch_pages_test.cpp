@@ -94,7 +94,11 @@ private slots:
         add("PTempo", {"TrackBarpTempo", "pendrel::ui::TrackBar", {201, 5, 150, 20}});
         add("PTempo", {"Label46", "QLabel", {207, 28, 0, 0}, "1"});
         add("PTempo", {"Label47", "QLabel", {336, 28, 0, 0}, "240"});
-        add("PTempo", {"Image42", "QSvgWidget", {153, 11, 39, 24}});
+        add("PTempo", {"Image42",
+                       "QSvgWidget",
+                       {153, 11, 39, 24},
+                       nullptr,
+                       "Click in time to tap the tempo (or press Esc)"});
         add("PTempo", {"Image44", "QSvgWidget", {375, 5, 45, 36}});
         add("PTempo", {"GroupBox24", "QGroupBox", {9, 41, 425, 184}, " Pitch Calculate "});
         add("PTempo", {"Label48", "QLabel", {41, 30, 0, 0}, "Interval"});
