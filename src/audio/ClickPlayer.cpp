@@ -161,14 +161,24 @@ void ClickPlayer::close() {
 }
 
 void ClickPlayer::setTempo(int bpm) {
-    if (bpm <= 0)
-        return;
-    m_bpm = bpm;
-    m_engine->setTempo(bpm);
+    // The next beat one new beat after the change: no gap and no beat twice.
+    if (bpm > 0)
+        moveTimeline({.bpm = bpm, .originNs = tempo::BeatTimeline::nowNs()});
 }
 
 void ClickPlayer::restartBeat() {
-    m_engine->restartBeat();
+    moveTimeline({.bpm = m_timeline.bpm, .originNs = tempo::BeatTimeline::nowNs()});
+}
+
+void ClickPlayer::setTempoAt(int bpm, std::chrono::steady_clock::time_point beat) {
+    if (bpm > 0)
+        moveTimeline({.bpm = bpm, .originNs = tempo::BeatTimeline::toNs(beat)});
+}
+
+void ClickPlayer::moveTimeline(const tempo::BeatTimeline& timeline) {
+    m_timeline = timeline;
+    m_engine->setTimeline(timeline);
+    emit timelineChanged();
 }
 
 void ClickPlayer::setSounding(bool on) {
