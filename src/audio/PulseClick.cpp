@@ -2,20 +2,12 @@
 #include "audio/PulseClick.h"
 
 #include "audio/PulseApi.h"
-#include "audio/Realtime.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <pthread.h>
-#include <sched.h>
-#include <sys/syscall.h>
 #include <thread>
 #include <time.h>
-#include <unistd.h>
 
 namespace pendrel::audio {
 
@@ -43,95 +35,25 @@ const PulseApi& pulse() {
     return *PulseApi::load(nullptr);
 }
 
-// The loop thread asks for real-time scheduling; a desktop that grants it gets steadier clicks under
-// load, one that does not changes nothing. Where the user may not take it directly (no real-time
-// limit), the desktop's broker is asked on a thread of its own, so the loop never waits on the bus.
-constexpr int realtimePriority = 5;
-bool takeRealtime() {
-    sched_param param{};
-    param.sched_priority = realtimePriority;
-    return pthread_setschedparam(pthread_self(), SCHED_RR | SCHED_RESET_ON_FORK, &param) == 0;
-}
 } // namespace
-
-class PulseClick::Lock {
-public:
-    // Before the first connect() there is no loop and no other thread: nothing to lock.
-    explicit Lock(pa_threaded_mainloop* loop) : m_loop(loop) {
-        if (m_loop)
-            pulse().pa_threaded_mainloop_lock(m_loop);
-    }
-    ~Lock() {
-        if (m_loop)
-            pulse().pa_threaded_mainloop_unlock(m_loop);
-    }
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-
-private:
-    pa_threaded_mainloop* m_loop;
-};
 
 PulseClick::PulseClick(Events events) : m_events(std::move(events)) {}
 
 PulseClick::~PulseClick() {
-    if (!m_loop)
+    if (!m_loop.exists())
         return;
-    {
-        Lock lock(m_loop);
-        disconnect();
-        pa_mainloop_api* api = pulse().pa_threaded_mainloop_get_api(m_loop);
-        for (pa_time_event*& event : m_timers)
-            if (event) {
-                api->time_free(event);
-                event = nullptr;
-            }
-    }
-    if (m_loopRunning)
-        pulse().pa_threaded_mainloop_stop(m_loop);
-    pulse().pa_threaded_mainloop_free(m_loop);
-    // The loop has stopped, so nothing starts a request any more; one in flight ends within its timeout.
-    if (m_realtimeRequest.joinable())
-        m_realtimeRequest.join();
-}
-
-bool PulseClick::ensureLoop(std::string* why) {
-    if (m_loopRunning)
-        return true;
-    if (!m_loop) {
-        if (!PulseApi::load(why))
-            return false;
-        m_loop = pulse().pa_threaded_mainloop_new();
-        if (!m_loop) {
-            *why = "the sound library could not make its main loop";
-            return false;
+    Lock lock(m_loop);
+    disconnect();
+    for (pa_time_event*& event : m_timers)
+        if (event) {
+            m_loop.api()->time_free(event);
+            event = nullptr;
         }
-    }
-    pulse().pa_threaded_mainloop_set_name(m_loop, "pendrel-click");
-    m_loopRunning = pulse().pa_threaded_mainloop_start(m_loop) == 0;
-    if (m_loopRunning) {
-        Lock lock(m_loop);
-        pulse().pa_threaded_mainloop_get_api(m_loop)->defer_new(
-            pulse().pa_threaded_mainloop_get_api(m_loop),
-            [](pa_mainloop_api* api, pa_defer_event* e, void* self) {
-                auto* click = static_cast<PulseClick*>(self);
-                if (!takeRealtime() && !click->m_realtimeRequest.joinable()) {
-                    const pid_t tid = pid_t(syscall(SYS_gettid));
-                    click->m_realtimeRequest =
-                        std::thread([tid] { askRealtimeBroker(tid, realtimePriority); });
-                }
-                api->defer_free(e);
-            },
-            this);
-    } else {
-        *why = "the sound library could not start its thread";
-    }
-    return m_loopRunning;
 }
 
 std::uint64_t PulseClick::connect() {
     std::string why;
-    const bool ready = ensureLoop(&why);
+    const bool ready = m_loop.ensureRunning(&why);
     Lock lock(m_loop);
     disconnect();
     ++m_serial;
@@ -143,8 +65,7 @@ std::uint64_t PulseClick::connect() {
     pa_proplist* props = pulse().pa_proplist_new();
     pulse().pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Pendrel");
     pulse().pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "pendrel");
-    m_context =
-        pulse().pa_context_new_with_proplist(pulse().pa_threaded_mainloop_get_api(m_loop), "Pendrel", props);
+    m_context = pulse().pa_context_new_with_proplist(m_loop.api(), "Pendrel", props);
     pulse().pa_proplist_free(props);
     m_link = Link::Connecting;
     m_error.clear();
@@ -160,7 +81,7 @@ std::uint64_t PulseClick::connect() {
 }
 
 bool PulseClick::waitConnected(int timeoutMs, std::string* error) {
-    if (!m_loopRunning) {
+    if (!m_loop.isRunning()) {
         if (error)
             *error = m_error;
         return false;
@@ -187,7 +108,7 @@ bool PulseClick::waitConnected(int timeoutMs, std::string* error) {
 }
 
 void PulseClick::disconnect() {
-    if (!m_loop)
+    if (!m_loop.exists())
         return;
     Lock lock(m_loop);
     dropStream();
@@ -468,7 +389,7 @@ void PulseClick::arm(Timer timer, std::uint64_t atUs) {
 
 void PulseClick::disarm(Timer timer) {
     if (pa_time_event* event = m_timers[std::size_t(timer)])
-        pulse().pa_threaded_mainloop_get_api(m_loop)->time_restart(event, nullptr);
+        m_loop.api()->time_restart(event, nullptr);
 }
 
 void PulseClick::clickHeard(std::int64_t beat) {

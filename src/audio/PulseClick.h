@@ -2,6 +2,7 @@
 #pragma once
 
 #include "audio/ClickRun.h"
+#include "audio/PulseLoop.h"
 #include "audio/WavReader.h"
 
 #include <array>
@@ -9,14 +10,12 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
 struct pa_context;
 struct pa_mainloop_api;
 struct pa_server_info;
 struct pa_sink_info;
 struct pa_stream;
-struct pa_threaded_mainloop;
 struct pa_time_event;
 struct timeval;
 
@@ -73,7 +72,7 @@ public:
 
 private:
     enum class Link { Down, Connecting, Up };
-    class Lock;
+    using Lock = PulseLoop::Lock;
 
     static void contextState(pa_context* c, void* self);
     static void serverInfo(pa_context* c, const pa_server_info* info, void* self);
@@ -84,7 +83,6 @@ private:
     static void timingReady(pa_stream* s, int success, void* self);
     static void timerFired(pa_mainloop_api* api, pa_time_event* e, const timeval* tv, void* self);
 
-    bool ensureLoop(std::string* why);
     void dropContext();
     void linkUp(int rate, int channels);
     void linkFailed(const std::string& why);
@@ -105,13 +103,11 @@ private:
     void clickHeard(std::int64_t beat) override;
 
     Events m_events;
-    pa_threaded_mainloop* m_loop = nullptr;
+    PulseLoop m_loop; // destroyed last: its thread stops before anything it calls back goes
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
     // The next click heard; the fade after Stop has been heard; asks again whether the stream plays.
     std::array<pa_time_event*, 3> m_timers{};
-    bool m_loopRunning = false;
-    std::thread m_realtimeRequest; // asks the desktop's broker for real-time scheduling, where needed
     std::uint64_t m_serial = 0;
 
     Link m_link = Link::Down;

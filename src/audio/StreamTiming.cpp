@@ -96,8 +96,10 @@ StreamTiming::Realign StreamTiming::realign(std::int64_t heard, std::uint64_t no
     if (++m_samples < alignSamples)
         return {.needMore = true};
     if (!checked) {
-        // The start latency as it really was, for the next Start's estimate.
-        const std::int64_t primedHeardUs = std::int64_t(nowUs) + (m_primedFrame - heard) * 1'000'000 / m_rate;
+        // The start latency as it really was, for the next Start's estimate: the frame written at the
+        // uncork is heard when the grid's origin frame says.
+        const std::int64_t primedHeardUs =
+            timeline.originNs / 1000 + (m_primedFrame - m_sampledOrigin) * 1'000'000 / m_rate;
         m_startLatencyUs = std::uint64_t(std::clamp<std::int64_t>(primedHeardUs - std::int64_t(m_uncorkUs), 0,
                                                                   std::int64_t(startLatencyCapUs)));
     }
