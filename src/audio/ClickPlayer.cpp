@@ -29,6 +29,15 @@ ClickPlayer::ClickPlayer(QObject* parent) : QObject(parent) {
         QMetaObject::invokeMethod(
             this, [this, text = QString::fromStdString(why)] { onLost(text); }, Qt::QueuedConnection);
     };
+    events.timelineMoved = [this](const tempo::BeatTimeline& timeline) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, timeline] {
+                m_timeline = timeline;
+                emit timelineChanged();
+            },
+            Qt::QueuedConnection);
+    };
     m_engine = std::make_unique<PulseClick>(std::move(events));
     m_retry.setSingleShot(true);
     m_retry.setInterval(retryIntervalMs);

@@ -42,10 +42,14 @@ void ClickRun::ask() {
     m_io.askTiming();
 }
 
-void ClickRun::setTimeline(const tempo::BeatTimeline& timeline) {
+void ClickRun::setTimelineQuietly(const tempo::BeatTimeline& timeline) {
     m_timeline = timeline;
     ++m_generation;
     m_lastReported = 0;
+}
+
+void ClickRun::setTimeline(const tempo::BeatTimeline& timeline) {
+    setTimelineQuietly(timeline);
     if (m_run != Run::Playing)
         return; // Start lays the grid from the timeline as it is then
     if (!m_checked || m_resyncing) {
@@ -158,7 +162,17 @@ void ClickRun::primed() {
     }
     const std::uint64_t now = m_io.nowUs();
     const std::int64_t read = reply->readFrame;
-    const std::int64_t originFrame = m_timing.startAt(read, now, m_timeline);
+    if (StreamTiming::sinkHoldsBack(reply->sinkUs)) {
+        // Beats of the timeline before the sink can first play the stream would be lost, the first of
+        // them with them: the timeline moves so that its next beat comes one beat after that moment, and
+        // every player follows it.
+        const std::int64_t heardNs = std::int64_t(now + reply->sinkUs) * 1000;
+        if (m_timeline.stepNs(m_timeline.firstStepAtOrAfter(std::int64_t(now) * 1000)) < heardNs) {
+            setTimelineQuietly({.bpm = m_timeline.bpm, .originNs = heardNs});
+            m_io.timelineMoved(m_timeline);
+        }
+    }
+    const std::int64_t originFrame = m_timing.startAt(read, now, reply->sinkUs, m_timeline);
     m_scheduler.emplace(m_timing.sampleRate(), m_channels, m_deviceClick);
     m_scheduler->seek(read);
     m_scheduler->setTempo(m_timeline.bpm, 1, originFrame);
@@ -173,7 +187,7 @@ void ClickRun::primed() {
     cork(false);
     if (m_debug)
         std::fprintf(stderr, "primed read=%lld origin=%lld estimate=%llu\n", (long long)read,
-                     (long long)originFrame, (unsigned long long)m_timing.startLatencyUs());
+                     (long long)originFrame, (unsigned long long)m_timing.startEstimateUs());
     ask();
 }
 

@@ -30,6 +30,8 @@ public:
     virtual void arm(Timer timer, std::uint64_t atUs) = 0;
     virtual void disarm(Timer timer) = 0;
     virtual void clickHeard(std::int64_t beat) = 0;
+    // The run moved the timeline: a Start on a sink that cannot play its first beats in time.
+    virtual void timelineMoved(const tempo::BeatTimeline& timeline) = 0;
 
 protected:
     ~ClickIo() = default;
@@ -86,6 +88,7 @@ private:
         std::uint64_t generation; // the timeline it was laid from
     };
 
+    void setTimelineQuietly(const tempo::BeatTimeline& timeline);
     std::optional<std::int64_t> heard() const;
     std::int64_t lead() const;
     std::uint64_t dueOf(std::int64_t frame) const;

@@ -397,4 +397,9 @@ void PulseClick::clickHeard(std::int64_t beat) {
         m_events.clickHeard(beat);
 }
 
+void PulseClick::timelineMoved(const tempo::BeatTimeline& timeline) {
+    if (m_events.timelineMoved)
+        m_events.timelineMoved(timeline);
+}
+
 } // namespace pendrel::audio

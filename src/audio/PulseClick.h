@@ -39,6 +39,8 @@ public:
         // connect() number `serial` has its answer
         std::function<void(std::uint64_t serial, bool ok, const std::string& error)> connected;
         std::function<void(const std::string& error)> lost; // a working connection broke
+        // a Start moved the timeline (see ClickRun)
+        std::function<void(const tempo::BeatTimeline& timeline)> timelineMoved;
     };
 
     explicit PulseClick(Events events);
@@ -101,6 +103,7 @@ private:
     void arm(Timer timer, std::uint64_t atUs) override;
     void disarm(Timer timer) override;
     void clickHeard(std::int64_t beat) override;
+    void timelineMoved(const tempo::BeatTimeline& timeline) override;
 
     Events m_events;
     PulseLoop m_loop; // destroyed last: its thread stops before anything it calls back goes

@@ -24,7 +24,8 @@ constexpr std::uint64_t startRegridUs = 500;
 constexpr std::uint64_t stallRegridUs = 15'000;
 constexpr int alignSamples = 3;
 // What the next Start expects between uncork and the first frame heard, at most: a first Start that
-// waited for a sink's old lead says nothing about the next one.
+// waited for a sink's old lead says nothing about the next one. A sink that says it holds more than this
+// at Start holds silence it rendered ahead before the stream asked it for a short latency.
 constexpr std::uint64_t startLatencyCapUs = 60'000;
 } // namespace
 
@@ -64,13 +65,18 @@ std::int64_t StreamTiming::originAt(std::int64_t frame, std::int64_t atNs,
     return frame - std::llround(sinceOriginNs * m_rate / 1e9);
 }
 
-std::int64_t StreamTiming::startAt(std::int64_t readFrame, std::uint64_t nowUs,
+std::int64_t StreamTiming::startAt(std::int64_t readFrame, std::uint64_t nowUs, std::uint64_t sinkUs,
                                    const tempo::BeatTimeline& timeline) {
     m_primedFrame = readFrame;
     m_uncorkUs = nowUs;
     m_samples = 0;
     m_lastRefillUs = nowUs;
-    return originAt(readFrame, std::int64_t(nowUs + m_startLatencyUs) * 1000, timeline);
+    m_startEstimateUs = std::max(m_startLatencyUs, sinkUs);
+    return originAt(readFrame, std::int64_t(nowUs + m_startEstimateUs) * 1000, timeline);
+}
+
+bool StreamTiming::sinkHoldsBack(std::uint64_t sinkUs) {
+    return sinkUs > startLatencyCapUs;
 }
 
 std::uint64_t StreamTiming::dueOf(std::int64_t frame, const TimingReply* reply, std::uint64_t nowUs,
@@ -79,7 +85,7 @@ std::uint64_t StreamTiming::dueOf(std::int64_t frame, const TimingReply* reply, 
         // The Start's own estimate: the first frame written is heard once the last measured start
         // latency has passed.
         const std::int64_t at =
-            std::int64_t(m_uncorkUs + m_startLatencyUs) + (frame - m_primedFrame) * 1'000'000 / m_rate;
+            std::int64_t(m_uncorkUs + m_startEstimateUs) + (frame - m_primedFrame) * 1'000'000 / m_rate;
         return std::uint64_t(std::max<std::int64_t>(at, std::int64_t(nowUs)));
     }
     const auto heard = heardFrame(reply, nowUs, uncorked);

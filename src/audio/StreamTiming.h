@@ -59,9 +59,16 @@ public:
     std::optional<std::int64_t> heardFrame(const TimingReply* reply, std::uint64_t nowUs,
                                            bool uncorked) const;
 
-    // Start: the stream is corked at `readFrame` and uncorked at nowUs. Returns the stream frame of the
-    // timeline's beat 0.
-    std::int64_t startAt(std::int64_t readFrame, std::uint64_t nowUs, const tempo::BeatTimeline& timeline);
+    // Start: the stream is corked at `readFrame` and uncorked at nowUs, and the sink holds sinkUs not yet
+    // heard. The first frame written is heard after the start latency the last Start measured, or after
+    // what the sink holds when that is longer. Returns the stream frame of the timeline's beat 0.
+    std::int64_t startAt(std::int64_t readFrame, std::uint64_t nowUs, std::uint64_t sinkUs,
+                         const tempo::BeatTimeline& timeline);
+    std::uint64_t startEstimateUs() const { return m_startEstimateUs; }
+    // A sink that holds this much at Start rendered silence ahead while idle (a null sink renders up to
+    // 2 s at a time when no stream asks it for less, and can take back no more than the latency asked
+    // for since): nothing written now is heard before that has played.
+    static bool sinkHoldsBack(std::uint64_t sinkUs);
     // When `frame` is heard: from the Start's estimate until fresh timing has been checked, then from
     // the heard frame.
     std::uint64_t dueOf(std::int64_t frame, const TimingReply* reply, std::uint64_t nowUs, bool uncorked,
@@ -94,6 +101,7 @@ private:
     std::uint64_t m_uncorkUs = 0;
     std::int64_t m_primedFrame = 0;
     std::uint64_t m_startLatencyUs = 25'000;
+    std::uint64_t m_startEstimateUs = 25'000; // this Start's: the uncork to the first frame heard
     int m_samples = 0;
     std::int64_t m_sampledOrigin = 0;
     std::uint64_t m_lastRefillUs = 0;

@@ -12,11 +12,13 @@ namespace {
 constexpr double frameSlack = 1e-6;
 // Two beat positions closer than this are the same (a millionth of a beat: well under a frame).
 constexpr double beatSlack = 1e-6;
+// The most clocks one cycle writes on the timeline: 8192 frames at 240 bpm hold 17 at 8 kHz.
+constexpr int maxClocksPerCycle = 64;
 } // namespace
 
 void BeatClock::process(std::uint32_t frames, std::uint32_t rate, std::uint32_t frameTime,
                         const TransportCycle& transport, const BeatControls& controls, float* audio,
-                        const MidiWriter& midi) {
+                        const MidiWriter& midi, const HostCycle& host) {
     if (audio)
         std::fill(audio, audio + frames, 0.0f);
     const bool onTransport = controls.following && transport.bbt && transport.bpm > 0;
@@ -27,6 +29,15 @@ void BeatClock::process(std::uint32_t frames, std::uint32_t rate, std::uint32_t 
     }
     m_haveLastTick = false;
     m_expectedFrame = -1;
+    // The server's clock is checked here: a cycle a few microseconds long or longer than a second is no
+    // estimate to place clocks by.
+    const std::int64_t span = host.endNs - host.startNs;
+    if (controls.timeline.bpm > 0 && host.startNs > 0 && span > 0 && span < 1'000'000'000) {
+        m_ownGrid = false;
+        timelineCycle(frames, host, controls, audio, midi);
+        return;
+    }
+    m_onTimeline = false;
     ownGridCycle(frames, rate, frameTime, controls, audio, midi);
 }
 
@@ -149,6 +160,46 @@ void BeatClock::ownGridCycle(std::uint32_t frames, std::uint32_t rate, std::uint
             break;
         const auto offset = static_cast<std::uint32_t>(at > elapsed ? at - elapsed : 0);
         const bool beat = m_nextClock % clocksPerBeat == 0;
+        if (beat && controls.click)
+            startClick(written, offset, audio);
+        tick(offset, beat, midi);
+    }
+    if (!controls.click)
+        m_clickAt = m_click.size();
+    playClick(written, frames, audio);
+}
+
+void BeatClock::timelineCycle(std::uint32_t frames, const HostCycle& host, const BeatControls& controls,
+                              float* audio, const MidiWriter& midi) {
+    if (!controls.metronome) {
+        m_onTimeline = false;
+        m_clickAt = m_click.size();
+        if (m_midiRunning) {
+            midi.write(midi.context, 0, midiStop);
+            m_midiRunning = false;
+        }
+        return;
+    }
+    const std::int64_t span = host.endNs - host.startNs;
+    const tempo::BeatTimeline& timeline = controls.timeline;
+    // A Start, a new timeline, or a cycle that does not follow the last (an xrun): the next clock is the
+    // first at or after this cycle's first frame. A timeline moved by a tempo change starts one clock
+    // after the change, so no clock comes twice and none is missing.
+    if (!m_onTimeline || timeline != m_timeline || timeline.stepNs(m_nextStep, clocksPerBeat) < host.startNs - span) {
+        m_onTimeline = true;
+        m_timeline = timeline;
+        m_nextStep = timeline.firstStepAtOrAfter(host.startNs, clocksPerBeat);
+    }
+    std::uint32_t written = 0;
+    for (int n = 0; n < maxClocksPerCycle; ++n, ++m_nextStep) {
+        const std::int64_t at = timeline.stepNs(m_nextStep, clocksPerBeat);
+        if (at >= host.endNs)
+            break;
+        // The first frame whose host time is at or after the clock's.
+        const std::int64_t into = std::max<std::int64_t>(0, at - host.startNs);
+        const auto offset = static_cast<std::uint32_t>(
+            std::min<std::int64_t>(frames - 1, (into * frames + span - 1) / span));
+        const bool beat = m_nextStep % clocksPerBeat == 0;
         if (beat && controls.click)
             startClick(written, offset, audio);
         tick(offset, beat, midi);

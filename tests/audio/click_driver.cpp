@@ -11,6 +11,7 @@
 //   started origin_us=<monotonic microseconds of the grid's origin>   (--until-failure, --changes)
 //   pressed beat=<k> before_ms=<ms>   (--start-after-idle: Start came that long before beat k)
 //   first beat=<index of the first click heard after Start>
+//   beats <index>...           (--until-failure, --start-after-open: every click heard, in order)
 #include "audio/ClickPlayer.h"
 
 #include <QCommandLineParser>
@@ -77,8 +78,11 @@ int main(int argc, char** argv) {
                    "sounding, 1.3 s apart; Stop a quarter beat after a click.");
     const QCommandLineOption fadeStop(
         "fade-stop", "Start from stopped; Stop this many milliseconds after the third click is heard.", "ms");
+    const QCommandLineOption startAfterOpen(
+        "start-after-open", "Start from stopped this many milliseconds after the open; play four beats.",
+        "ms");
     parser.addOptions({tempos, seconds, minBeats, gap, busy, untilFailure, file, tempo, stopStart, retryOpen,
-                       startAfterIdle, changes, fadeStop});
+                       startAfterIdle, changes, fadeStop, startAfterOpen});
     parser.process(app);
 
     ClickPlayer player;
@@ -105,8 +109,8 @@ int main(int argc, char** argv) {
     // A sink that idled before the stream was made has rendered up to 2 s ahead, and the stream made
     // at the open is first heard after that: the window opens the click at start-up, long before a
     // Start. Modes that count every beat from the first wait that out.
-    const bool countsFromFirstBeat =
-        !parser.isSet(untilFailure) && !parser.isSet(retryOpen) && !parser.isSet(startAfterIdle);
+    const bool countsFromFirstBeat = !parser.isSet(untilFailure) && !parser.isSet(retryOpen) &&
+                                     !parser.isSet(startAfterIdle) && !parser.isSet(startAfterOpen);
     if (countsFromFirstBeat)
         runFor(2200);
 
@@ -123,9 +127,11 @@ int main(int argc, char** argv) {
         hog.start(260);
 
     qint64 firstBeat = 0; // the first beat heard after Start
-    QObject::connect(&player, &ClickPlayer::clickAudible, &app, [&firstBeat](qint64 beat) {
+    QStringList beats;    // every beat heard, in order
+    QObject::connect(&player, &ClickPlayer::clickAudible, &app, [&firstBeat, &beats](qint64 beat) {
         if (firstBeat == 0)
             firstBeat = beat;
+        beats << QString::number(beat);
     });
     auto sayEnd = [&] {
         say(QStringLiteral("end clicks=%1 underruns=%2 dropped=%3 first=%4")
@@ -166,6 +172,21 @@ int main(int argc, char** argv) {
         player.setSounding(false);
         runFor(300);
         say(QStringLiteral("first beat=%1").arg(firstBeat));
+        sayEnd();
+        return 0;
+    }
+
+    if (parser.isSet(startAfterOpen)) {
+        runFor(parser.value(startAfterOpen).toInt());
+        player.setTempo(parser.value(tempo).toInt());
+        player.restartBeat();
+        player.setSounding(true);
+        say(QStringLiteral("started origin_us=%1").arg(monotonicUs()));
+        waitForBeat(4, 10000);
+        runFor(int(15'000 / parser.value(tempo).toInt())); // a quarter beat
+        player.setSounding(false);
+        runFor(300);
+        say(QStringLiteral("beats ") + beats.join(QLatin1Char(' ')));
         sayEnd();
         return 0;
     }
@@ -218,6 +239,7 @@ int main(int argc, char** argv) {
         player.setSounding(true);
         say(QStringLiteral("started origin_us=%1").arg(monotonicUs()));
         runFor(parser.isSet(retryOpen) ? 5000 : int(parser.value(untilFailure).toDouble() * 1000));
+        say(QStringLiteral("beats ") + beats.join(QLatin1Char(' ')));
         sayEnd();
         return 0;
     }

@@ -675,6 +675,33 @@ INSTANTIATE_TEST_SUITE_P(Stacks, ClickE2EStartFromIdle,
                                     (std::get<1>(info.param) ? "_suspended_sink" : "_sink_idle_10s");
                          });
 
+// A Start 300 ms after the click opens, on a sink that had no stream before and so rendered silence ahead
+// (a null sink holds up to 2 s): beat 1 is heard, and the beats after it, each reported once.
+class ClickE2EStartAfterOpen : public ::testing::TestWithParam<Stack> {};
+
+TEST_P(ClickE2EStartAfterOpen, a_start_300ms_after_the_open_is_heard_on_beat_1) {
+    SoundServer server(GetParam());
+    START_SERVER_AND_RECORDER(server, recorder);
+    const DriverRun run =
+        runDriver(&server, {QStringLiteral("--start-after-open"), QStringLiteral("300")}, 30000);
+    QThread::msleep(200);
+    const std::vector<std::int16_t> samples = recorder.stop();
+    ASSERT_TRUE(run.finished) << run.errors.toStdString();
+    const QString end = lineStarting(run.lines, QStringLiteral("end"));
+    ASSERT_FALSE(end.isEmpty()) << run.lines.join('\n').toStdString();
+    EXPECT_EQ(lineStarting(run.lines, QStringLiteral("beats")), QStringLiteral("beats 1 2 3 4"))
+        << end.toStdString();
+    EXPECT_EQ(field(end, QStringLiteral("underruns")), 0) << end.toStdString();
+    const auto onsets = findOnsets(samples);
+    ASSERT_EQ(onsets.size(), 4u) << join(onsets);
+    const auto errors = offGrid(onsets, onsets[0], 120);
+    for (std::int64_t e : errors)
+        EXPECT_LE(std::abs(e), gridTolerance(GetParam(), false)) << join(errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stacks, ClickE2EStartAfterOpen,
+                         ::testing::Values(Stack::PulseAudio, Stack::PipeWire), stackParamName);
+
 std::int64_t monotonicUs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -72,7 +72,7 @@ TEST_P(StreamTimingAlign, fresh_answers_lay_the_grid_on_the_frames_expected) {
     StreamTiming timing;
     timing.setFormat(rate, 0);
     // The first Start expects 25 ms from uncork to the first frame heard.
-    const std::int64_t laid = timing.startAt(0, uncorkUs, timeline);
+    const std::int64_t laid = timing.startAt(0, uncorkUs, sinkUs, timeline);
     ASSERT_EQ(laid, originFor(25'000));
     if (c.afterStall)
         timing.startSampling();
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StreamTiming, a_frame_is_due_by_the_start_estimate_until_checked_then_by_the_answer) {
     StreamTiming timing;
     timing.setFormat(rate, 0);
-    timing.startAt(1000, uncorkUs, timeline);
+    timing.startAt(1000, uncorkUs, sinkUs, timeline);
     const TimingReply reply{.readFrame = 1000 + framesOf(sinkUs) + 480,
                             .sinkUs = sinkUs,
                             .stampUs = uncorkUs + 40'000,
@@ -226,6 +226,19 @@ TEST(StreamTiming, a_frame_is_due_by_the_start_estimate_until_checked_then_by_th
     EXPECT_EQ(timing.dueOf(1000 + 4800, &reply, uncorkUs + 40'000, true, true), uncorkUs + 40'000 + 90'000);
     // A frame already heard is due at once.
     EXPECT_EQ(timing.dueOf(1000, &reply, uncorkUs + 40'000, true, true), uncorkUs + 40'000);
+}
+
+// A sink that rendered silence ahead while idle plays it before the stream: the frame written at Start
+// is heard once that has played, and the grid is laid for it.
+TEST(StreamTiming, a_start_behind_a_sinks_silence_is_laid_where_the_first_frame_is_heard) {
+    StreamTiming timing;
+    timing.setFormat(rate, 0);
+    EXPECT_FALSE(StreamTiming::sinkHoldsBack(sinkUs));
+    EXPECT_TRUE(StreamTiming::sinkHoldsBack(1'300'000));
+    EXPECT_EQ(timing.startAt(0, uncorkUs, 1'300'000, timeline), -framesOf(100'000 + 1'300'000));
+    EXPECT_EQ(timing.dueOf(4800, nullptr, uncorkUs, true, false), uncorkUs + 1'300'000 + 100'000);
+    // What the next Start expects is what it measures, not this.
+    EXPECT_EQ(timing.startLatencyUs(), 25'000u);
 }
 
 // The server's requests come every 110 ms or so; none for longer than the queue lasts is a stall, and
