@@ -2,6 +2,7 @@
 #pragma once
 
 #include "sync/TempoFollower.h"
+#include "tempo/BeatTimeline.h"
 
 #include <QObject>
 #include <QString>
@@ -37,6 +38,8 @@ public:
 
     void setMetronome(bool running);
     void setTempo(int bpm);
+    // The metronome's beats, which the MIDI clock (and JACK's click without a master) plays.
+    void setTimeline(const tempo::BeatTimeline& timeline);
     void setJackClick(bool on);
 
     // The tooltip the tempo headers show while following: "Following JACK: 97.30 bpm".
@@ -67,6 +70,7 @@ private:
     bool m_metronome = false;
     bool m_jackClick = false;
     int m_bpm = 120;
+    tempo::BeatTimeline m_timeline{.bpm = 0, .originNs = 0};
     double m_noted = -1; // the exact tempo the note shows
     std::uint64_t m_clicksSeen = 0;
 };

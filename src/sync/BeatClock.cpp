@@ -185,7 +185,8 @@ void BeatClock::timelineCycle(std::uint32_t frames, const HostCycle& host, const
     // A Start, a new timeline, or a cycle that does not follow the last (an xrun): the next clock is the
     // first at or after this cycle's first frame. A timeline moved by a tempo change starts one clock
     // after the change, so no clock comes twice and none is missing.
-    if (!m_onTimeline || timeline != m_timeline || timeline.stepNs(m_nextStep, clocksPerBeat) < host.startNs - span) {
+    if (!m_onTimeline || timeline != m_timeline ||
+        timeline.stepNs(m_nextStep, clocksPerBeat) < host.startNs - span) {
         m_onTimeline = true;
         m_timeline = timeline;
         m_nextStep = timeline.firstStepAtOrAfter(host.startNs, clocksPerBeat);
@@ -197,8 +198,8 @@ void BeatClock::timelineCycle(std::uint32_t frames, const HostCycle& host, const
             break;
         // The first frame whose host time is at or after the clock's.
         const std::int64_t into = std::max<std::int64_t>(0, at - host.startNs);
-        const auto offset = static_cast<std::uint32_t>(
-            std::min<std::int64_t>(frames - 1, (into * frames + span - 1) / span));
+        const auto offset =
+            static_cast<std::uint32_t>(std::min<std::int64_t>(frames - 1, (into * frames + span - 1) / span));
         const bool beat = m_nextStep % clocksPerBeat == 0;
         if (beat && controls.click)
             startClick(written, offset, audio);

@@ -86,8 +86,8 @@ private:
                         const BeatControls& controls, float* audio, const MidiWriter& midi);
     void ownGridCycle(std::uint32_t frames, std::uint32_t rate, std::uint32_t frameTime,
                       const BeatControls& controls, float* audio, const MidiWriter& midi);
-    void timelineCycle(std::uint32_t frames, const HostCycle& host, const BeatControls& controls, float* audio,
-                       const MidiWriter& midi);
+    void timelineCycle(std::uint32_t frames, const HostCycle& host, const BeatControls& controls,
+                       float* audio, const MidiWriter& midi);
     // A beat's click starts at `offset`; what sounded before it is written up to there.
     void startClick(std::uint32_t& written, std::uint32_t offset, float* audio);
     void tick(std::uint32_t offset, bool beat, const MidiWriter& midi);

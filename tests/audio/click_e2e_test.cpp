@@ -689,7 +689,7 @@ TEST_P(ClickE2EStartAfterOpen, a_start_300ms_after_the_open_is_heard_on_beat_1) 
     ASSERT_TRUE(run.finished) << run.errors.toStdString();
     const QString end = lineStarting(run.lines, QStringLiteral("end"));
     ASSERT_FALSE(end.isEmpty()) << run.lines.join('\n').toStdString();
-    EXPECT_EQ(lineStarting(run.lines, QStringLiteral("beats")), QStringLiteral("beats 1 2 3 4"))
+    EXPECT_EQ(lineStarting(run.lines, QStringLiteral("beats")).toStdString(), "beats 1 2 3 4")
         << end.toStdString();
     EXPECT_EQ(field(end, QStringLiteral("underruns")), 0) << end.toStdString();
     const auto onsets = findOnsets(samples);
