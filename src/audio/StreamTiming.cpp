@@ -23,6 +23,8 @@ constexpr std::uint64_t startRegridUs = 500;
 // stall's length.
 constexpr std::uint64_t stallRegridUs = 15'000;
 constexpr int alignSamples = 3;
+// Answers that disagree are taken again, this many times at most; then the latest ones stand.
+constexpr int maxDisagreements = 20;
 // What the next Start expects between uncork and the first frame heard, at most: a first Start that
 // waited for a sink's old lead says nothing about the next one. A sink that says it holds more than this
 // at Start holds silence it rendered ahead before the stream asked it for a short latency.
@@ -70,6 +72,7 @@ std::int64_t StreamTiming::startAt(std::int64_t readFrame, std::uint64_t nowUs, 
     m_primedFrame = readFrame;
     m_uncorkUs = nowUs;
     m_samples = 0;
+    m_disagreements = 0;
     m_lastRefillUs = nowUs;
     m_startEstimateUs = std::max(m_startLatencyUs, sinkUs);
     return originAt(readFrame, std::int64_t(nowUs + m_startEstimateUs) * 1000, timeline);
@@ -98,9 +101,21 @@ StreamTiming::Realign StreamTiming::realign(std::int64_t heard, std::uint64_t no
                                             const tempo::BeatTimeline& timeline, std::int64_t gridOrigin,
                                             bool checked, bool gridStale) {
     const std::int64_t measured = originAt(heard, std::int64_t(nowUs) * 1000, timeline);
+    if (m_samples > 0 &&
+        std::max(m_latestOrigin, measured) - std::min(m_sampledOrigin, measured) >
+            usToFrames(std::int64_t(m_serverLeadUs + stallRegridUs)) &&
+        ++m_disagreements < maxDisagreements) {
+        // The answers disagree by more than a server's cycle: one of them was made before the server had
+        // caught up after a stall (PulseAudio's null sink renders the time it stood still at once when
+        // it resumes, and a read position from before that says the stream stood still). Laying the
+        // grid by it would write clicks a stall's length off the grid; the later answer starts afresh.
+        m_samples = 0;
+    }
     m_sampledOrigin = m_samples == 0 ? measured : std::min(m_sampledOrigin, measured);
+    m_latestOrigin = m_samples == 0 ? measured : std::max(m_latestOrigin, measured);
     if (++m_samples < alignSamples)
         return {.needMore = true};
+    m_disagreements = 0;
     if (!checked) {
         // The start latency as it really was, for the next Start's estimate: the frame written at the
         // uncork is heard when the grid's origin frame says.

@@ -75,7 +75,10 @@ public:
                         bool checked) const;
 
     // Fresh timing arrives while the grid waits to be checked (after Start or a stall).
-    void startSampling() { m_samples = 0; }
+    void startSampling() {
+        m_samples = 0;
+        m_disagreements = 0;
+    }
     Realign realign(std::int64_t heard, std::uint64_t nowUs, const tempo::BeatTimeline& timeline,
                     std::int64_t gridOrigin, bool checked, bool gridStale);
     std::uint64_t startLatencyUs() const { return m_startLatencyUs; }
@@ -103,7 +106,9 @@ private:
     std::uint64_t m_startLatencyUs = 25'000;
     std::uint64_t m_startEstimateUs = 25'000; // this Start's: the uncork to the first frame heard
     int m_samples = 0;
-    std::int64_t m_sampledOrigin = 0;
+    std::int64_t m_sampledOrigin = 0; // the earliest origin the answers taken gave
+    std::int64_t m_latestOrigin = 0;  // and the latest
+    int m_disagreements = 0;
     std::uint64_t m_lastRefillUs = 0;
     std::uint64_t m_lastGlitchUs = 0;
 };

@@ -12,6 +12,7 @@
 //   pressed beat=<k> before_ms=<ms>   (--start-after-idle: Start came that long before beat k)
 //   first beat=<index of the first click heard after Start>
 //   beats <index>...           (--until-failure, --start-after-open: every click heard, in order)
+//   timeline origin_us=<monotonic microseconds of beat 0 of the timeline played>   (--until-failure)
 #include "audio/ClickPlayer.h"
 
 #include <QCommandLineParser>
@@ -240,6 +241,7 @@ int main(int argc, char** argv) {
         say(QStringLiteral("started origin_us=%1").arg(monotonicUs()));
         runFor(parser.isSet(retryOpen) ? 5000 : int(parser.value(untilFailure).toDouble() * 1000));
         say(QStringLiteral("beats ") + beats.join(QLatin1Char(' ')));
+        say(QStringLiteral("timeline origin_us=%1").arg(player.timeline().originNs / 1000));
         sayEnd();
         return 0;
     }

@@ -740,17 +740,25 @@ TEST_P(ClickE2EStall, every_beat_from_50ms_after_the_resume_is_heard_on_the_grid
     EXPECT_EQ(field(end, QStringLiteral("underruns")), 1) << end.toStdString();
     EXPECT_TRUE(lineStarting(lines, QStringLiteral("failed")).isEmpty()) << "a stall is not a lost server";
 
-    // The first click heard is beat `first` (a stream just made may wait for what the sink rendered
-    // before it); beat n is n - first beats after it. The grid's origin lies within a few milliseconds
-    // of `started`, which is all the beats' classing below needs.
+    // Every beat heard is reported once, in order.
+    const QStringList heard = lineStarting(lines, QStringLiteral("beats")).split(' ').mid(1);
+    for (qsizetype i = 1; i < heard.size(); ++i)
+        EXPECT_GT(heard[i].toLongLong(), heard[i - 1].toLongLong()) << heard.join(' ').toStdString();
+
+    // The first click heard is beat `first`; beat n is n - first beats after it. The timeline's beat 0
+    // lies at `origin` (a Start on a sink that rendered silence ahead moves it to where the sink can
+    // play), which is all the beats' classing below needs.
     const auto onsets = findOnsets(samples);
     ASSERT_GE(onsets.size(), 6u) << join(onsets);
     const std::int64_t firstBeat = field(end, QStringLiteral("first"));
     const std::int64_t beat = recordingRate / 2;
     const double beatUs = 500'000;
     std::vector<std::int64_t> missing, offBeat;
-    for (std::int64_t n = firstBeat; started + n * beatUs < started + 5'700'000; ++n) {
-        const std::int64_t dueUs = std::int64_t(started + n * beatUs);
+    const std::int64_t origin =
+        field(lineStarting(lines, QStringLiteral("timeline")), QStringLiteral("origin_us"));
+    ASSERT_GT(origin, 0) << lines.join('\n').toStdString();
+    for (std::int64_t n = firstBeat; origin + n * beatUs < started + 5'700'000; ++n) {
+        const std::int64_t dueUs = std::int64_t(origin + n * beatUs);
         const bool mustSound = dueUs < frozen - 60'000 || dueUs >= resumed + 50'000 + 10'000;
         if (!mustSound)
             continue;
@@ -768,6 +776,9 @@ TEST_P(ClickE2EStall, every_beat_from_50ms_after_the_resume_is_heard_on_the_grid
               << end.toStdString() << "\n";
     EXPECT_TRUE(missing.empty()) << "beats not heard: " << join(missing);
     EXPECT_TRUE(offBeat.empty()) << "beats off the grid: " << join(offBeat);
+    // No click off the grid either, such as one queued before the freeze and played late after it.
+    for (std::int64_t e : errors)
+        EXPECT_LE(std::abs(e), gridTolerance(stack, true)) << "clicks off the grid by " << join(errors);
     // Nothing was played late: no two clicks closer than a beat.
     for (std::size_t i = 1; i < onsets.size(); ++i)
         EXPECT_GE(onsets[i] - onsets[i - 1], beat - gridTolerance(stack, true)) << join(onsets);

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <ostream>
+#include <vector>
 
 using pendrel::audio::StreamTiming;
 using pendrel::audio::TimingReply;
@@ -47,12 +47,12 @@ struct Listener {
 struct AlignCase {
     const char* name;
     Listener listener;
-    std::array<std::int64_t, 3> aheadFrames; // of each of the three answers taken
-    bool afterStall;                         // the grid was checked once already
-    BeatTimeline moved;                      // the timeline in force when the answers come
-    std::int64_t origin;                     // the stream frame of beat 0 the answers give
-    bool regrid;                             // the grid is laid again there
-    std::uint64_t startLatencyUs;            // what the next Start expects
+    std::vector<std::int64_t> aheadFrames; // of each answer taken
+    bool afterStall;                       // the grid was checked once already
+    BeatTimeline moved;                    // the timeline in force when the answers come
+    std::int64_t origin;                   // the stream frame of beat 0 the answers give
+    bool regrid;                           // the grid is laid again there
+    std::uint64_t startLatencyUs;          // what the next Start expects
 };
 
 void PrintTo(const AlignCase& c, std::ostream* os) {
@@ -70,7 +70,8 @@ class StreamTimingAlign : public ::testing::TestWithParam<AlignCase> {};
 TEST_P(StreamTimingAlign, fresh_answers_lay_the_grid_on_the_frames_expected) {
     const AlignCase& c = GetParam();
     StreamTiming timing;
-    timing.setFormat(rate, 0);
+    // pipewire-pulse's: its answers spread over a cycle, and only a larger spread is taken again.
+    timing.setFormat(rate, 45'000);
     // The first Start expects 25 ms from uncork to the first frame heard.
     const std::int64_t laid = timing.startAt(0, uncorkUs, sinkUs, timeline);
     ASSERT_EQ(laid, originFor(25'000));
@@ -83,8 +84,8 @@ TEST_P(StreamTimingAlign, fresh_answers_lay_the_grid_on_the_frames_expected) {
         const auto heard = timing.heardFrame(&reply, now, true);
         ASSERT_TRUE(heard);
         verdict = timing.realign(*heard, now, c.moved, laid, c.afterStall, !(c.moved == timeline));
-        EXPECT_EQ(verdict.needMore, i + 1 < c.aheadFrames.size()) << "answer " << i;
     }
+    EXPECT_FALSE(verdict.needMore) << "the last answer decides";
     EXPECT_EQ(verdict.originFrame, c.origin);
     EXPECT_EQ(verdict.regrid, c.regrid);
     EXPECT_EQ(timing.startLatencyUs(), c.startLatencyUs);
@@ -130,6 +131,14 @@ INSTANTIATE_TEST_SUITE_P(
                                 true,
                                 timeline,
                                 originFor(25'000) + 100,
+                                false,
+                                25'000},
+                      AlignCase{"after_a_stall_an_answer_made_before_the_server_caught_up_is_taken_again",
+                                {25'000, 0},
+                                {-framesOf(1'200'000), 0, 0, 0},
+                                true,
+                                timeline,
+                                originFor(25'000),
                                 false,
                                 25'000},
                       AlignCase{"after_a_stall_a_read_position_that_stood_still_moves_the_grid_by_the_stall",
