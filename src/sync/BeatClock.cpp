@@ -133,12 +133,7 @@ void BeatClock::transportCycle(std::uint32_t frames, std::uint32_t rate, const T
 void BeatClock::ownGridCycle(std::uint32_t frames, std::uint32_t rate, std::uint32_t frameTime,
                              const BeatControls& controls, float* audio, const MidiWriter& midi) {
     if (!controls.metronome || controls.bpm <= 0) {
-        m_ownGrid = false;
-        m_clickAt = m_click.size();
-        if (m_midiRunning) {
-            midi.write(midi.context, 0, midiStop);
-            m_midiRunning = false;
-        }
+        stopOwnBeats(midi);
         return;
     }
     if (!m_ownGrid || controls.bpm != m_gridBpm) {
@@ -164,20 +159,13 @@ void BeatClock::ownGridCycle(std::uint32_t frames, std::uint32_t rate, std::uint
             startClick(written, offset, audio);
         tick(offset, beat, midi);
     }
-    if (!controls.click)
-        m_clickAt = m_click.size();
-    playClick(written, frames, audio);
+    finishCycle(written, frames, controls.click, audio);
 }
 
 void BeatClock::timelineCycle(std::uint32_t frames, const HostCycle& host, const BeatControls& controls,
                               float* audio, const MidiWriter& midi) {
     if (!controls.metronome) {
-        m_onTimeline = false;
-        m_clickAt = m_click.size();
-        if (m_midiRunning) {
-            midi.write(midi.context, 0, midiStop);
-            m_midiRunning = false;
-        }
+        stopOwnBeats(midi);
         return;
     }
     const std::int64_t span = host.endNs - host.startNs;
@@ -205,7 +193,22 @@ void BeatClock::timelineCycle(std::uint32_t frames, const HostCycle& host, const
             startClick(written, offset, audio);
         tick(offset, beat, midi);
     }
-    if (!controls.click)
+    finishCycle(written, frames, controls.click, audio);
+}
+
+void BeatClock::stopOwnBeats(const MidiWriter& midi) {
+    m_ownGrid = false;
+    m_onTimeline = false;
+    m_clickAt = m_click.size();
+    if (m_midiRunning) {
+        midi.write(midi.context, 0, midiStop);
+        m_midiRunning = false;
+    }
+}
+
+void BeatClock::finishCycle(std::uint32_t written, std::uint32_t frames, bool click, float* audio) {
+    // What a click begun earlier has left is played to the cycle's end, unless the click is not here.
+    if (!click)
         m_clickAt = m_click.size();
     playClick(written, frames, audio);
 }

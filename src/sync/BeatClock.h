@@ -88,6 +88,9 @@ private:
                       const BeatControls& controls, float* audio, const MidiWriter& midi);
     void timelineCycle(std::uint32_t frames, const HostCycle& host, const BeatControls& controls,
                        float* audio, const MidiWriter& midi);
+    // The metronome stopped: nothing sounds, and the MIDI clock stops.
+    void stopOwnBeats(const MidiWriter& midi);
+    void finishCycle(std::uint32_t written, std::uint32_t frames, bool click, float* audio);
     // A beat's click starts at `offset`; what sounded before it is written up to there.
     void startClick(std::uint32_t& written, std::uint32_t offset, float* audio);
     void tick(std::uint32_t offset, bool beat, const MidiWriter& midi);

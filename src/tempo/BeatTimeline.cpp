@@ -1,20 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tempo/BeatTimeline.h"
 
+#include "tempo/ExactDivision.h"
+
 #include <algorithm>
 
 namespace pendrel::tempo {
 
 namespace {
-__extension__ typedef __int128 Wide;
-
-std::int64_t floorDiv(Wide a, Wide b) {
-    Wide q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
-        --q;
-    return static_cast<std::int64_t>(q);
-}
-
+using tempo::Wide;
 constexpr Wide nsPerMinute = Wide{60} * 1'000'000'000;
 } // namespace
 
