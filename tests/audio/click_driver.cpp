@@ -7,12 +7,11 @@
 //   error <errorString()>     (open() failed; exit code 2, unless --retry-open)
 //   stopped after=<beat> streaming=<0|1>   (--stop-start: Stop came 300 ms after that beat was heard;
 //                             whether a stream to the server is left after it)
-//   end clicks=<n> underruns=<n> dropped=<n>   (the modes other than --tempos, at the end)
+//   end clicks=<n> underruns=<n> dropped=<n> first=<beat> origin_us=<beat 0 of the timeline played>
+//       beats=<every beat heard, in order, comma-separated>   (the modes other than --tempos, at the end)
 //   started origin_us=<monotonic microseconds of the grid's origin>   (--until-failure, --changes)
 //   pressed beat=<k> before_ms=<ms>   (--start-after-idle: Start came that long before beat k)
 //   first beat=<index of the first click heard after Start>
-//   beats <index>...           (--until-failure, --start-after-open: every click heard, in order)
-//   timeline origin_us=<monotonic microseconds of beat 0 of the timeline played>   (--until-failure)
 #include "audio/ClickPlayer.h"
 
 #include <QCommandLineParser>
@@ -135,11 +134,13 @@ int main(int argc, char** argv) {
         beats << QString::number(beat);
     });
     auto sayEnd = [&] {
-        say(QStringLiteral("end clicks=%1 underruns=%2 dropped=%3 first=%4")
+        say(QStringLiteral("end clicks=%1 underruns=%2 dropped=%3 first=%4 origin_us=%5 beats=%6")
                 .arg(heard)
                 .arg(player.underrunCount())
                 .arg(player.droppedBeats())
-                .arg(firstBeat));
+                .arg(firstBeat)
+                .arg(player.timeline().originNs / 1000)
+                .arg(beats.join(QLatin1Char(','))));
     };
     // The clicks heard from now on, by beat index.
     auto waitForBeat = [&](qint64 wanted, int timeoutMs) {
@@ -187,7 +188,6 @@ int main(int argc, char** argv) {
         runFor(int(15'000 / parser.value(tempo).toInt())); // a quarter beat
         player.setSounding(false);
         runFor(300);
-        say(QStringLiteral("beats ") + beats.join(QLatin1Char(' ')));
         sayEnd();
         return 0;
     }
@@ -240,8 +240,6 @@ int main(int argc, char** argv) {
         player.setSounding(true);
         say(QStringLiteral("started origin_us=%1").arg(monotonicUs()));
         runFor(parser.isSet(retryOpen) ? 5000 : int(parser.value(untilFailure).toDouble() * 1000));
-        say(QStringLiteral("beats ") + beats.join(QLatin1Char(' ')));
-        say(QStringLiteral("timeline origin_us=%1").arg(player.timeline().originNs / 1000));
         sayEnd();
         return 0;
     }

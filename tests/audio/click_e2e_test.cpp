@@ -564,6 +564,12 @@ std::int64_t field(const QString& line, const QString& name) {
     return m.hasMatch() ? m.captured(1).toLongLong() : -1;
 }
 
+// The beats the driver heard, in order, from its end line.
+QStringList heardBeats(const QString& end) {
+    const QRegularExpression re(QStringLiteral("beats=([-0-9,]*)"));
+    return re.match(end).captured(1).split(',', Qt::SkipEmptyParts);
+}
+
 std::string stackParamName(const ::testing::TestParamInfo<Stack>& info) {
     return stackName(info.param);
 }
@@ -689,8 +695,7 @@ TEST_P(ClickE2EStartAfterOpen, a_start_300ms_after_the_open_is_heard_on_beat_1) 
     ASSERT_TRUE(run.finished) << run.errors.toStdString();
     const QString end = lineStarting(run.lines, QStringLiteral("end"));
     ASSERT_FALSE(end.isEmpty()) << run.lines.join('\n').toStdString();
-    EXPECT_EQ(lineStarting(run.lines, QStringLiteral("beats")).toStdString(), "beats 1 2 3 4")
-        << end.toStdString();
+    EXPECT_EQ(heardBeats(end).join(' ').toStdString(), "1 2 3 4") << end.toStdString();
     EXPECT_EQ(field(end, QStringLiteral("underruns")), 0) << end.toStdString();
     const auto onsets = findOnsets(samples);
     ASSERT_EQ(onsets.size(), 4u) << join(onsets);
@@ -741,7 +746,7 @@ TEST_P(ClickE2EStall, every_beat_from_50ms_after_the_resume_is_heard_on_the_grid
     EXPECT_TRUE(lineStarting(lines, QStringLiteral("failed")).isEmpty()) << "a stall is not a lost server";
 
     // Every beat heard is reported once, in order.
-    const QStringList heard = lineStarting(lines, QStringLiteral("beats")).split(' ').mid(1);
+    const QStringList heard = heardBeats(end);
     for (qsizetype i = 1; i < heard.size(); ++i)
         EXPECT_GT(heard[i].toLongLong(), heard[i - 1].toLongLong()) << heard.join(' ').toStdString();
 
@@ -754,8 +759,7 @@ TEST_P(ClickE2EStall, every_beat_from_50ms_after_the_resume_is_heard_on_the_grid
     const std::int64_t beat = recordingRate / 2;
     const double beatUs = 500'000;
     std::vector<std::int64_t> missing, offBeat;
-    const std::int64_t origin =
-        field(lineStarting(lines, QStringLiteral("timeline")), QStringLiteral("origin_us"));
+    const std::int64_t origin = field(end, QStringLiteral("origin_us"));
     ASSERT_GT(origin, 0) << lines.join('\n').toStdString();
     for (std::int64_t n = firstBeat; origin + n * beatUs < started + 5'700'000; ++n) {
         const std::int64_t dueUs = std::int64_t(origin + n * beatUs);
