@@ -29,11 +29,12 @@ ClickPlayer::ClickPlayer(QObject* parent) : QObject(parent) {
         QMetaObject::invokeMethod(
             this, [this, text = QString::fromStdString(why)] { onLost(text); }, Qt::QueuedConnection);
     };
-    events.timelineMoved = [this](const tempo::BeatTimeline& timeline) {
+    events.timelineMoved = [this](const tempo::BeatTimeline&) {
+        // The engine's timeline as it is when this arrives: a change made here since then stands.
         QMetaObject::invokeMethod(
             this,
-            [this, timeline] {
-                m_timeline = timeline;
+            [this] {
+                m_timeline = m_engine->timeline();
                 emit timelineChanged();
             },
             Qt::QueuedConnection);

@@ -218,6 +218,11 @@ void PulseClick::setTimeline(const tempo::BeatTimeline& timeline) {
     m_run.setTimeline(timeline);
 }
 
+tempo::BeatTimeline PulseClick::timeline() const {
+    Lock lock(m_loop);
+    return m_run.timeline();
+}
+
 void PulseClick::setSounding(bool on) {
     Lock lock(m_loop);
     m_run.setSounding(on);

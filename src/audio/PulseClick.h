@@ -62,6 +62,7 @@ public:
     void setClick(WavData sound);
     // The beats to play: taken to be in force from the instant the listener is hearing.
     void setTimeline(const tempo::BeatTimeline& timeline);
+    tempo::BeatTimeline timeline() const;
     void setSounding(bool on);
     void play();
 
