@@ -385,6 +385,10 @@ void TCalcForm::buildSyncMenu(QMenuBar* bar) {
         m_jack->setMetronome(running);
         routeClick();
     });
+    // One timeline for the metronome: the click player owns it, the MIDI clock plays it too.
+    m_jack->setTimeline(MediaPlayer1->timeline());
+    connect(MediaPlayer1, &audio::ClickPlayer::timelineChanged, m_jack,
+            [this] { m_jack->setTimeline(MediaPlayer1->timeline()); });
 }
 
 void TCalcForm::FollowJack1Click(bool checked) {

@@ -94,6 +94,7 @@ void JackSync::pushControls() {
     if (!m_link)
         return;
     m_link->setTempo(m_bpm);
+    m_link->setTimeline(m_timeline);
     m_link->setFollowing(m_following);
     m_link->setClick(m_following && m_jackClick);
     m_link->setMetronome(m_metronome);
@@ -137,6 +138,11 @@ void JackSync::setMetronome(bool running) {
 
 void JackSync::setTempo(int bpm) {
     m_bpm = bpm;
+    pushControls();
+}
+
+void JackSync::setTimeline(const tempo::BeatTimeline& timeline) {
+    m_timeline = timeline;
     pushControls();
 }
 

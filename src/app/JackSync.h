@@ -2,6 +2,7 @@
 #pragma once
 
 #include "sync/TempoFollower.h"
+#include "tempo/BeatTimeline.h"
 
 #include <QObject>
 #include <QString>
@@ -38,6 +39,8 @@ public:
 
     void setMetronome(bool running);
     void setTempo(int bpm);
+    // The metronome's beats, which the MIDI clock (and JACK's click without a master) plays.
+    void setTimeline(const tempo::BeatTimeline& timeline);
     void setJackClick(bool on);
 
     // A client whose server went away is still being closed. No new one is opened meanwhile: libjack
@@ -76,6 +79,7 @@ private:
     bool m_metronome = false;
     bool m_jackClick = false;
     int m_bpm = 120;
+    tempo::BeatTimeline m_timeline{.bpm = 0, .originNs = 0};
     QString m_note;              // what the headers' note says now
     std::int64_t m_notedAt = -1; // when it last changed, on the steady clock in ms
     std::uint64_t m_clicksSeen = 0;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/BeatScheduler.h"
 
+#include "tempo/ExactDivision.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -8,18 +10,8 @@
 
 namespace pendrel::audio {
 
-namespace {
-// Products of a beat number and a beat length can pass 2^63 for long runs at odd tempos with large
-// denominators; 128 bits keep the floor exact in every case we can meet.
-__extension__ typedef __int128 Wide;
-
-std::int64_t floorDiv(Wide a, Wide b) {
-    Wide q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
-        --q;
-    return static_cast<std::int64_t>(q);
-}
-} // namespace
+using tempo::floorDiv;
+using tempo::Wide;
 
 BeatScheduler::BeatScheduler(int sampleRate, int channels, std::vector<std::int16_t> click)
     : m_rate(sampleRate), m_channels(channels), m_click(std::move(click)),

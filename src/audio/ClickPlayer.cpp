@@ -31,6 +31,16 @@ ClickPlayer::ClickPlayer(QObject* parent) : QObject(parent) {
         QMetaObject::invokeMethod(
             this, [this, text = QString::fromStdString(why)] { onLost(text); }, Qt::QueuedConnection);
     };
+    events.timelineMoved = [this](const tempo::BeatTimeline&) {
+        // The engine's timeline as it is when this arrives: a change made here since then stands.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_timeline = m_engine->timeline();
+                emit timelineChanged();
+            },
+            Qt::QueuedConnection);
+    };
     m_engine = std::make_unique<PulseClick>(std::move(events));
     m_retry.setSingleShot(true);
     m_retry.setInterval(retryIntervalMs);
@@ -163,23 +173,25 @@ void ClickPlayer::close() {
 }
 
 void ClickPlayer::setTempo(int bpm) {
-    if (bpm <= 0)
-        return;
-    m_bpm = bpm;
-    m_engine->setTempo(bpm);
-}
-
-void ClickPlayer::setTempoAt(int bpm, std::chrono::steady_clock::time_point lastTap) {
-    if (bpm <= 0)
-        return;
-    m_bpm = bpm;
-    // steady_clock is the monotonic clock the engine's grid runs on.
-    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(lastTap.time_since_epoch()).count();
-    m_engine->setTempoAt(bpm, std::uint64_t(std::max<std::int64_t>(0, us)));
+    // The next beat one new beat after the change: no gap and no beat twice.
+    if (bpm > 0)
+        moveTimeline({.bpm = bpm, .originNs = tempo::BeatTimeline::nowNs()});
 }
 
 void ClickPlayer::restartBeat() {
-    m_engine->restartBeat();
+    moveTimeline({.bpm = m_timeline.bpm, .originNs = tempo::BeatTimeline::nowNs()});
+}
+
+void ClickPlayer::setTempoAt(int bpm, std::chrono::steady_clock::time_point beat) {
+    if (bpm > 0)
+        moveTimeline(
+            {.bpm = bpm, .originNs = std::min(tempo::BeatTimeline::toNs(beat), tempo::BeatTimeline::nowNs())});
+}
+
+void ClickPlayer::moveTimeline(const tempo::BeatTimeline& timeline) {
+    m_timeline = timeline;
+    m_engine->setTimeline(timeline);
+    emit timelineChanged();
 }
 
 void ClickPlayer::setSounding(bool on) {

@@ -14,9 +14,10 @@
 
 namespace pendrel::audio {
 
-// The metronome's click on the default sound server. The beat grid runs from the last tempo change or
-// restart on the monotonic clock, whether anything sounds or not; setSounding() decides whether its
-// beats are heard, so the window can map its states onto it:
+// The metronome's click on the default sound server, and the owner of the metronome's beat timeline (a
+// tempo and the host time of one beat on the monotonic clock, see tempo::BeatTimeline). The timeline runs
+// from the last tempo change or restart whether anything sounds or not; setSounding() decides whether
+// its beats are heard here, so the window can map its states onto it:
 //   idle (after start-up)      open(), setTempo(): the grid runs silently;
 //   Start from idle            setSounding(true): first click at the next point of the running grid;
 //   Start from stopped         restartBeat(), setSounding(true): first click one beat after the press;
@@ -48,16 +49,18 @@ public:
     void close();
 
     void setTempo(int bpm);
-    // A tempo change whose next beat falls one new beat after `lastTap`, a moment just past on the
-    // monotonic clock, so the clicks line up with taps the user made. A moment still to come is taken
-    // as now.
-    void setTempoAt(int bpm, std::chrono::steady_clock::time_point lastTap);
     void restartBeat();
+    // This tempo, with a beat at `beat`, a moment just past on the monotonic clock: the next beat falls
+    // one new beat after it, so the clicks line up with taps the user made. A moment still to come is
+    // taken as now.
+    void setTempoAt(int bpm, std::chrono::steady_clock::time_point beat);
+    // The beats every player plays: this click, and JACK's click and MIDI clock.
+    const tempo::BeatTimeline& timeline() const { return m_timeline; }
     void setSounding(bool on);
     // One click at once while the click is sounding (nothing otherwise).
     void play();
 
-    int tempo() const { return m_bpm; }
+    int tempo() const { return m_timeline.bpm; }
     bool isSounding() const { return m_sounding; }
     // The output format while open: 16-bit at the default sink's rate and channel count.
     ClickFormat format() const;
@@ -71,6 +74,8 @@ public:
     bool isStreaming() const;
 
 signals:
+    // The timeline moved: a tempo change, a restart or a tapped beat.
+    void timelineChanged();
     // Emitted on the GUI thread when a click starts to be heard; beatIndex counts beats from the last
     // tempo change or restart (1 = the first), or is -1 for a click of play().
     void clickAudible(qint64 beatIndex);
@@ -87,6 +92,7 @@ private:
     void reconnect();
     void retryLater();
     QString noServerText(const QString& why) const;
+    void moveTimeline(const tempo::BeatTimeline& timeline);
 
     std::unique_ptr<PulseClick> m_engine;
     std::thread m_loader;           // loads the sound library for openInBackground()
@@ -94,7 +100,7 @@ private:
     QTimer m_retry;
     QString m_error;
     QString m_path;
-    int m_bpm = 120;
+    tempo::BeatTimeline m_timeline{.bpm = 120, .originNs = tempo::BeatTimeline::nowNs()};
     bool m_sounding = false;
     bool m_haveClick = false;
     bool m_open = false;

@@ -24,11 +24,14 @@ constexpr std::uint32_t highestRate = 1000000;
 bool usablePosition(const TransportCycle& t) {
     return t.bbt && !t.badFigures && usableTempo(t.bpm) && t.beats >= 0 && t.beats < highestSongBeat;
 }
+
+// The most clocks one cycle writes on the timeline: 8192 frames at 240 bpm hold 17 at 8 kHz.
+constexpr int maxClocksPerCycle = 64;
 } // namespace
 
 void BeatClock::process(std::uint32_t frames, std::uint32_t rate, std::uint32_t frameTime,
                         const TransportCycle& transport, const BeatControls& controls, float* audio,
-                        const MidiWriter& midi) {
+                        const MidiWriter& midi, const HostCycle& host) {
     if (audio)
         std::fill(audio, audio + frames, 0.0f);
     if (rate < lowestRate || rate > highestRate)
@@ -40,12 +43,21 @@ void BeatClock::process(std::uint32_t frames, std::uint32_t rate, std::uint32_t 
     if (controls.following && (usable || (bad && m_anchored))) {
         m_ownGrid = false;
         transportCycle(frames, rate, transport, usable, controls, audio, midi);
-    } else {
-        m_haveLastTick = false;
-        m_expectedFrame = -1;
-        m_anchored = false;
-        ownGridCycle(frames, rate, frameTime, controls, audio, midi);
+        return;
     }
+    m_haveLastTick = false;
+    m_expectedFrame = -1;
+    m_anchored = false;
+    // The server's clock is checked here: a cycle a few microseconds long or longer than a second is no
+    // estimate to place clocks by.
+    const std::int64_t span = host.endNs - host.startNs;
+    if (usableTempo(controls.timeline.bpm) && host.startNs > 0 && span > 0 && span < 1'000'000'000) {
+        m_ownGrid = false;
+        timelineCycle(frames, host, controls, audio, midi);
+        return;
+    }
+    m_onTimeline = false;
+    ownGridCycle(frames, rate, frameTime, controls, audio, midi);
 }
 
 void BeatClock::tick(std::uint32_t offset, bool beat, const MidiWriter& midi) {
@@ -151,17 +163,13 @@ void BeatClock::transportCycle(std::uint32_t frames, std::uint32_t rate, const T
         m_haveLastTick = true;
         m_lastTickFrame = start + offset;
     }
-    if (!controls.click)
-        m_clickAt = m_click.size();
-    playClick(written, frames, audio);
+    finishCycle(written, frames, controls.click, audio);
 }
 
 void BeatClock::ownGridCycle(std::uint32_t frames, std::uint32_t rate, std::uint32_t frameTime,
                              const BeatControls& controls, float* audio, const MidiWriter& midi) {
     if (!controls.metronome || !usableTempo(controls.bpm)) {
-        m_ownGrid = false;
-        m_clickAt = m_click.size();
-        stopMidi(midi);
+        stopOwnBeats(midi);
         return;
     }
     if (!m_ownGrid || controls.bpm != m_gridBpm) {
@@ -191,7 +199,53 @@ void BeatClock::ownGridCycle(std::uint32_t frames, std::uint32_t rate, std::uint
             startClick(written, offset, audio);
         tick(offset, beat, midi);
     }
-    if (!controls.click)
+    finishCycle(written, frames, controls.click, audio);
+}
+
+void BeatClock::timelineCycle(std::uint32_t frames, const HostCycle& host, const BeatControls& controls,
+                              float* audio, const MidiWriter& midi) {
+    if (!controls.metronome) {
+        stopOwnBeats(midi);
+        return;
+    }
+    const std::int64_t span = host.endNs - host.startNs;
+    const tempo::BeatTimeline& timeline = controls.timeline;
+    // A Start, a new timeline, or a cycle that does not follow the last (an xrun): the next clock is the
+    // first at or after this cycle's first frame. A timeline moved by a tempo change starts one clock
+    // after the change, so no clock comes twice and none is missing.
+    if (!m_onTimeline || timeline != m_timeline ||
+        timeline.stepNs(m_nextStep, clocksPerBeat) < host.startNs - span) {
+        m_onTimeline = true;
+        m_timeline = timeline;
+        m_nextStep = timeline.firstStepAtOrAfter(host.startNs, clocksPerBeat);
+    }
+    std::uint32_t written = 0;
+    for (int n = 0; n < maxClocksPerCycle; ++n, ++m_nextStep) {
+        const std::int64_t at = timeline.stepNs(m_nextStep, clocksPerBeat);
+        if (at >= host.endNs)
+            break;
+        // The first frame whose host time is at or after the clock's.
+        const std::int64_t into = std::max<std::int64_t>(0, at - host.startNs);
+        const auto offset =
+            static_cast<std::uint32_t>(std::min<std::int64_t>(frames - 1, (into * frames + span - 1) / span));
+        const bool beat = m_nextStep % clocksPerBeat == 0;
+        if (beat && controls.click)
+            startClick(written, offset, audio);
+        tick(offset, beat, midi);
+    }
+    finishCycle(written, frames, controls.click, audio);
+}
+
+void BeatClock::stopOwnBeats(const MidiWriter& midi) {
+    m_ownGrid = false;
+    m_onTimeline = false;
+    m_clickAt = m_click.size();
+    stopMidi(midi);
+}
+
+void BeatClock::finishCycle(std::uint32_t written, std::uint32_t frames, bool click, float* audio) {
+    // What a click begun earlier has left is played to the cycle's end, unless the click is not here.
+    if (!click)
         m_clickAt = m_click.size();
     playClick(written, frames, audio);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "tempo/BeatTimeline.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +35,16 @@ struct BeatControls {
     bool metronome = false; // the metronome is started
     bool click = false;     // the click sounds here, on the transport's beats
     int bpm = 120;          // the metronome's own tempo, for its grid when not on the transport's
+    // The metronome's beats on the monotonic clock, which its own grid plays where the cycle's host
+    // times are known; a tempo of 0: none, and the grid is laid in frames from Start's cycle.
+    tempo::BeatTimeline timeline{.bpm = 0, .originNs = 0};
+};
+
+// The host time (monotonic nanoseconds) of the cycle's first frame and of the next cycle's first frame,
+// as the server's clock estimates them; both 0 when unknown.
+struct HostCycle {
+    std::int64_t startNs = 0;
+    std::int64_t endNs = 0;
 };
 
 struct MidiWriter {
@@ -52,7 +64,9 @@ struct MidiWriter {
 // once the transport rolls. While the transport waits to roll at a new position, nothing sounds and the
 // clock pauses; it goes on at the new position's next clock.
 //
-// Otherwise the metronome keeps a grid of its own in JACK's frames at its whole tempo: the first beat
+// Otherwise the metronome plays its own beats: the timeline's, each clock at the frame its host time
+// falls on in this cycle, so the MIDI clock here and the sound server's click play the same beats.
+// Without a timeline or host times, a grid in JACK's frames at the whole tempo stands in: the first beat
 // one beat after Start, and after a tempo change the next clock one new clock after it. The MIDI clock
 // runs on this grid, and the click too where it is asked for here (following, with no master
 // publishing); otherwise the click is the sound server's.
@@ -66,7 +80,7 @@ public:
 
     void process(std::uint32_t frames, std::uint32_t rate, std::uint32_t frameTime,
                  const TransportCycle& transport, const BeatControls& controls, float* audio,
-                 const MidiWriter& midi);
+                 const MidiWriter& midi, const HostCycle& host = {});
 
     bool midiRunning() const { return m_midiRunning; }
     // Clicks written since the start, for whoever wants to count beats.
@@ -78,6 +92,11 @@ private:
                         bool usable, const BeatControls& controls, float* audio, const MidiWriter& midi);
     void ownGridCycle(std::uint32_t frames, std::uint32_t rate, std::uint32_t frameTime,
                       const BeatControls& controls, float* audio, const MidiWriter& midi);
+    void timelineCycle(std::uint32_t frames, const HostCycle& host, const BeatControls& controls,
+                       float* audio, const MidiWriter& midi);
+    // The metronome stopped: nothing sounds, and the MIDI clock stops.
+    void stopOwnBeats(const MidiWriter& midi);
+    void finishCycle(std::uint32_t written, std::uint32_t frames, bool click, float* audio);
     // A beat's click starts at `offset`; what sounded before it is written up to there.
     void startClick(std::uint32_t& written, std::uint32_t offset, float* audio);
     void tick(std::uint32_t offset, bool beat, const MidiWriter& midi);
@@ -109,6 +128,10 @@ private:
     std::uint32_t m_anchor = 0; // JACK frame time of clock 0
     int m_gridBpm = 0;
     std::uint64_t m_nextClock = 1;
+    // The timeline in force, and its next clock (24 a beat, from its beat 0).
+    bool m_onTimeline = false;
+    tempo::BeatTimeline m_timeline;
+    std::int64_t m_nextStep = 1;
 };
 
 } // namespace pendrel::sync

@@ -19,6 +19,7 @@ namespace pendrel::sync {
     X(jack_connect)                                                                                          \
     X(jack_deactivate)                                                                                       \
     X(jack_free)                                                                                             \
+    X(jack_frames_to_time)                                                                                   \
     X(jack_get_ports)                                                                                        \
     X(jack_get_sample_rate)                                                                                  \
     X(jack_last_frame_time)                                                                                  \

@@ -155,16 +155,24 @@ int JackLink::process(std::uint32_t frames) {
                                .frame = pos.frame,
                                .bpm = beats ? now.bpm : 0.0,
                                .beats = beats.value_or(0.0)};
+    m_timelineSlot.read(&m_cycleTimeline); // a writer busy every time leaves last cycle's
     const BeatControls controls{.following = m_following.load(std::memory_order_acquire),
                                 .metronome = m_metronome.load(std::memory_order_acquire),
                                 .click = m_click.load(std::memory_order_acquire),
-                                .bpm = m_bpm.load(std::memory_order_acquire)};
+                                .bpm = m_bpm.load(std::memory_order_acquire),
+                                .timeline = m_cycleTimeline};
     auto* audio = static_cast<float*>(m_api->jack_port_get_buffer(m_clickPort, frames));
     void* midiBuffer = m_api->jack_port_get_buffer(m_clockPort, frames);
     m_api->jack_midi_clear_buffer(midiBuffer);
     MidiTarget target{.api = m_api, .buffer = midiBuffer};
     const MidiWriter midi{.context = &target, .write = &writeMidi};
-    m_clock.process(frames, m_rate, m_api->jack_last_frame_time(m_client), cycle, controls, audio, midi);
+    // JACK's time is the monotonic clock's, in microseconds: the cycle's first frame and the next
+    // cycle's, as the server's estimate of its period puts them.
+    const jack_nframes_t frameTime = m_api->jack_last_frame_time(m_client);
+    const HostCycle host{.startNs = std::int64_t(m_api->jack_frames_to_time(m_client, frameTime)) * 1000,
+                         .endNs =
+                             std::int64_t(m_api->jack_frames_to_time(m_client, frameTime + frames)) * 1000};
+    m_clock.process(frames, m_rate, frameTime, cycle, controls, audio, midi, host);
     m_clicks.store(m_clock.clicksWritten(), std::memory_order_release);
     return 0;
 }

@@ -55,6 +55,8 @@ public:
     void setMetronome(bool running) { m_metronome.store(running, std::memory_order_release); }
     void setClick(bool on) { m_click.store(on, std::memory_order_release); }
     void setTempo(int bpm) { m_bpm.store(bpm, std::memory_order_release); }
+    // The metronome's beats, which its MIDI clock and own click play (see BeatClock).
+    void setTimeline(const tempo::BeatTimeline& timeline) { m_timelineSlot.publish(timeline); }
 
     std::uint32_t sampleRate() const { return m_rate; }
     std::string clickPortName() const;
@@ -85,6 +87,8 @@ private:
     std::atomic<bool> m_metronome{false};
     std::atomic<bool> m_click{false};
     std::atomic<int> m_bpm{120};
+    tempo::TimelineSlot m_timelineSlot;
+    tempo::BeatTimeline m_cycleTimeline{.bpm = 0, .originNs = 0}; // the cycle's alone: the last read
 };
 
 } // namespace pendrel::sync

@@ -7,7 +7,8 @@
 //   error <errorString()>     (open() failed; exit code 2, unless --retry-open)
 //   stopped after=<beat> streaming=<0|1>   (--stop-start: Stop came 300 ms after that beat was heard;
 //                             whether a stream to the server is left after it)
-//   end clicks=<n> underruns=<n> dropped=<n>   (the modes other than --tempos, at the end)
+//   end clicks=<n> underruns=<n> dropped=<n> first=<beat> origin_us=<beat 0 of the timeline played>
+//       beats=<every beat heard, in order, comma-separated>   (the modes other than --tempos, at the end)
 //   started origin_us=<monotonic microseconds of the grid's origin>   (--until-failure, --changes)
 //   pressed beat=<k> before_ms=<ms>   (--start-after-idle: Start came that long before beat k)
 //   first beat=<index of the first click heard after Start>
@@ -84,8 +85,11 @@ int main(int argc, char** argv) {
     const QCommandLineOption taps(
         "taps", "At 120 bpm from stopped, with the grid's origin given: six taps at exactly 97 bpm, each "
                 "handed on 3 ms after it was made, as an input event is; play on 3 s, then Stop.");
+    const QCommandLineOption startAfterOpen(
+        "start-after-open", "Start from stopped this many milliseconds after the open; play four beats.",
+        "ms");
     parser.addOptions({tempos, seconds, minBeats, gap, busy, untilFailure, file, tempo, stopStart, retryOpen,
-                       startAfterIdle, changes, fadeStop, taps});
+                       startAfterIdle, changes, fadeStop, taps, startAfterOpen});
     parser.process(app);
 
     ClickPlayer player;
@@ -112,8 +116,8 @@ int main(int argc, char** argv) {
     // A sink that idled before the stream was made has rendered up to 2 s ahead, and the stream made
     // at the open is first heard after that: the window opens the click at start-up, long before a
     // Start. Modes that count every beat from the first wait that out.
-    const bool countsFromFirstBeat =
-        !parser.isSet(untilFailure) && !parser.isSet(retryOpen) && !parser.isSet(startAfterIdle);
+    const bool countsFromFirstBeat = !parser.isSet(untilFailure) && !parser.isSet(retryOpen) &&
+                                     !parser.isSet(startAfterIdle) && !parser.isSet(startAfterOpen);
     if (countsFromFirstBeat)
         runFor(2200);
 
@@ -130,16 +134,20 @@ int main(int argc, char** argv) {
         hog.start(260);
 
     qint64 firstBeat = 0; // the first beat heard after Start
-    QObject::connect(&player, &ClickPlayer::clickAudible, &app, [&firstBeat](qint64 beat) {
+    QStringList beats;    // every beat heard, in order
+    QObject::connect(&player, &ClickPlayer::clickAudible, &app, [&firstBeat, &beats](qint64 beat) {
         if (firstBeat == 0)
             firstBeat = beat;
+        beats << QString::number(beat);
     });
     auto sayEnd = [&] {
-        say(QStringLiteral("end clicks=%1 underruns=%2 dropped=%3 first=%4")
+        say(QStringLiteral("end clicks=%1 underruns=%2 dropped=%3 first=%4 origin_us=%5 beats=%6")
                 .arg(heard)
                 .arg(player.underrunCount())
                 .arg(player.droppedBeats())
-                .arg(firstBeat));
+                .arg(firstBeat)
+                .arg(player.timeline().originNs / 1000)
+                .arg(beats.join(QLatin1Char(','))));
     };
     // The clicks heard from now on, by beat index.
     auto waitForBeat = [&](qint64 wanted, int timeoutMs) {
@@ -173,6 +181,20 @@ int main(int argc, char** argv) {
         player.setSounding(false);
         runFor(300);
         say(QStringLiteral("first beat=%1").arg(firstBeat));
+        sayEnd();
+        return 0;
+    }
+
+    if (parser.isSet(startAfterOpen)) {
+        runFor(parser.value(startAfterOpen).toInt());
+        player.setTempo(parser.value(tempo).toInt());
+        player.restartBeat();
+        player.setSounding(true);
+        say(QStringLiteral("started origin_us=%1").arg(monotonicUs()));
+        waitForBeat(4, 10000);
+        runFor(int(15'000 / parser.value(tempo).toInt())); // a quarter beat
+        player.setSounding(false);
+        runFor(300);
         sayEnd();
         return 0;
     }

@@ -564,6 +564,12 @@ std::int64_t field(const QString& line, const QString& name) {
     return m.hasMatch() ? m.captured(1).toLongLong() : -1;
 }
 
+// The beats the driver heard, in order, from its end line.
+QStringList heardBeats(const QString& end) {
+    const QRegularExpression re(QStringLiteral("beats=([-0-9,]*)"));
+    return re.match(end).captured(1).split(',', Qt::SkipEmptyParts);
+}
+
 std::string stackParamName(const ::testing::TestParamInfo<Stack>& info) {
     return stackName(info.param);
 }
@@ -675,6 +681,32 @@ INSTANTIATE_TEST_SUITE_P(Stacks, ClickE2EStartFromIdle,
                                     (std::get<1>(info.param) ? "_suspended_sink" : "_sink_idle_10s");
                          });
 
+// A Start 300 ms after the click opens, on a sink that had no stream before and so rendered silence ahead
+// (a null sink holds up to 2 s): beat 1 is heard, and the beats after it, each reported once.
+class ClickE2EStartAfterOpen : public ::testing::TestWithParam<Stack> {};
+
+TEST_P(ClickE2EStartAfterOpen, a_start_300ms_after_the_open_is_heard_on_beat_1) {
+    SoundServer server(GetParam());
+    START_SERVER_AND_RECORDER(server, recorder);
+    const DriverRun run =
+        runDriver(&server, {QStringLiteral("--start-after-open"), QStringLiteral("300")}, 30000);
+    QThread::msleep(200);
+    const std::vector<std::int16_t> samples = recorder.stop();
+    ASSERT_TRUE(run.finished) << run.errors.toStdString();
+    const QString end = lineStarting(run.lines, QStringLiteral("end"));
+    ASSERT_FALSE(end.isEmpty()) << run.lines.join('\n').toStdString();
+    EXPECT_EQ(heardBeats(end).join(' ').toStdString(), "1 2 3 4") << end.toStdString();
+    EXPECT_EQ(field(end, QStringLiteral("underruns")), 0) << end.toStdString();
+    const auto onsets = findOnsets(samples);
+    ASSERT_EQ(onsets.size(), 4u) << join(onsets);
+    const auto errors = offGrid(onsets, onsets[0], 120);
+    for (std::int64_t e : errors)
+        EXPECT_LE(std::abs(e), gridTolerance(GetParam(), false)) << join(errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stacks, ClickE2EStartAfterOpen,
+                         ::testing::Values(Stack::PulseAudio, Stack::PipeWire), stackParamName);
+
 std::int64_t monotonicUs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -713,17 +745,24 @@ TEST_P(ClickE2EStall, every_beat_from_50ms_after_the_resume_is_heard_on_the_grid
     EXPECT_EQ(field(end, QStringLiteral("underruns")), 1) << end.toStdString();
     EXPECT_TRUE(lineStarting(lines, QStringLiteral("failed")).isEmpty()) << "a stall is not a lost server";
 
-    // The first click heard is beat `first` (a stream just made may wait for what the sink rendered
-    // before it); beat n is n - first beats after it. The grid's origin lies within a few milliseconds
-    // of `started`, which is all the beats' classing below needs.
+    // Every beat heard is reported once, in order.
+    const QStringList heard = heardBeats(end);
+    for (qsizetype i = 1; i < heard.size(); ++i)
+        EXPECT_GT(heard[i].toLongLong(), heard[i - 1].toLongLong()) << heard.join(' ').toStdString();
+
+    // The first click heard is beat `first`; beat n is n - first beats after it. The timeline's beat 0
+    // lies at `origin` (a Start on a sink that rendered silence ahead moves it to where the sink can
+    // play), which is all the beats' classing below needs.
     const auto onsets = findOnsets(samples);
     ASSERT_GE(onsets.size(), 6u) << join(onsets);
     const std::int64_t firstBeat = field(end, QStringLiteral("first"));
     const std::int64_t beat = recordingRate / 2;
     const double beatUs = 500'000;
     std::vector<std::int64_t> missing, offBeat;
-    for (std::int64_t n = firstBeat; started + n * beatUs < started + 5'700'000; ++n) {
-        const std::int64_t dueUs = std::int64_t(started + n * beatUs);
+    const std::int64_t origin = field(end, QStringLiteral("origin_us"));
+    ASSERT_GT(origin, 0) << lines.join('\n').toStdString();
+    for (std::int64_t n = firstBeat; origin + n * beatUs < started + 5'700'000; ++n) {
+        const std::int64_t dueUs = std::int64_t(origin + n * beatUs);
         const bool mustSound = dueUs < frozen - 60'000 || dueUs >= resumed + 50'000 + 10'000;
         if (!mustSound)
             continue;
@@ -741,6 +780,9 @@ TEST_P(ClickE2EStall, every_beat_from_50ms_after_the_resume_is_heard_on_the_grid
               << end.toStdString() << "\n";
     EXPECT_TRUE(missing.empty()) << "beats not heard: " << join(missing);
     EXPECT_TRUE(offBeat.empty()) << "beats off the grid: " << join(offBeat);
+    // No click off the grid either, such as one queued before the freeze and played late after it.
+    for (std::int64_t e : errors)
+        EXPECT_LE(std::abs(e), gridTolerance(stack, true)) << "clicks off the grid by " << join(errors);
     // Nothing was played late: no two clicks closer than a beat.
     for (std::size_t i = 1; i < onsets.size(); ++i)
         EXPECT_GE(onsets[i] - onsets[i - 1], beat - gridTolerance(stack, true)) << join(onsets);

@@ -427,4 +427,75 @@ TEST(BeatClock, missed_cycles_send_no_burst_of_clocks) {
     EXPECT_LE(out.clocks.size() - before, 2u);
 }
 
+
+// The metronome's own beats from its timeline on the monotonic clock: cycles of 240 frames at 48 kHz are
+// 5 ms each, and frame f is heard at f * 1e9 / 48000 ns, so clock k falls on the first frame at or after
+// its host time. A tempo change mid-run moves the timeline: the next clock is one new clock after the
+// change, with none missing before it and none twice.
+struct TimelineRun {
+    const char* name;
+    pendrel::tempo::BeatTimeline first;
+    std::int64_t changeNs; // 0: none
+    int newBpm;
+};
+
+class BeatClockTimeline : public ::testing::TestWithParam<TimelineRun> {};
+
+TEST_P(BeatClockTimeline, clocks_and_clicks_fall_on_the_frames_of_the_timelines_host_times) {
+    const TimelineRun& run = GetParam();
+    constexpr std::int64_t cycleNs = 5'000'000;
+    auto frameOf = [](std::int64_t ns) { return (ns * 48 + 999'999) / 1'000'000; }; // ceil(ns * 48000 / 1e9)
+    BeatClock clock;
+    clock.setClick({1.0f});
+    Rendered out;
+    std::vector<float> audio(240);
+    pendrel::tempo::BeatTimeline timeline = run.first;
+    std::vector<std::int64_t> clocks; // expected
+    const std::int64_t endNs = 4'000'000'000;
+    for (std::int64_t startNs = 1'000'000'000; startNs < endNs; startNs += cycleNs) {
+        if (run.changeNs && startNs == run.changeNs)
+            timeline = {.bpm = run.newBpm, .originNs = run.changeNs};
+        const auto at = std::uint32_t(startNs * 48 / 1'000'000);
+        std::pair<Rendered*, std::int64_t> context{&out, at};
+        const BeatControls controls{
+            .metronome = true, .click = true, .bpm = timeline.bpm, .timeline = timeline};
+        clock.process(240, 48000, at, {}, controls, audio.data(), {.context = &context, .write = &recordMidi},
+                      {.startNs = startNs, .endNs = startNs + cycleNs});
+        for (std::uint32_t i = 0; i < 240; ++i)
+            if (audio[i] == 1.0f)
+                out.clicks.push_back(std::int64_t(at) + i);
+    }
+    std::vector<std::int64_t> expectedClocks, expectedClicks;
+    auto expectFrom = [&](const pendrel::tempo::BeatTimeline& t, std::int64_t fromNs, std::int64_t toNs) {
+        for (std::int64_t k = t.firstStepAtOrAfter(fromNs, 24); t.stepNs(k, 24) < toNs; ++k) {
+            // The MIDI clock starts on a beat.
+            if (expectedClocks.empty() && k % 24 != 0)
+                continue;
+            expectedClocks.push_back(frameOf(t.stepNs(k, 24)));
+            if (k % 24 == 0)
+                expectedClicks.push_back(frameOf(t.stepNs(k, 24)));
+        }
+    };
+    expectFrom(run.first, 1'000'000'000, run.changeNs ? run.changeNs : endNs);
+    if (run.changeNs)
+        expectFrom({.bpm = run.newBpm, .originNs = run.changeNs}, run.changeNs, endNs);
+    EXPECT_EQ(out.clocks, expectedClocks);
+    EXPECT_EQ(out.clicks, expectedClicks);
+    EXPECT_EQ(out.starts, 1);
+    EXPECT_EQ(out.stops, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, BeatClockTimeline,
+                         ::testing::Values(TimelineRun{"at_97_bpm_from_a_beat_before_the_first_cycle",
+                                                       {.bpm = 97, .originNs = 987'654'321},
+                                                       0,
+                                                       0},
+                                           TimelineRun{
+                                               "at_120_bpm", {.bpm = 120, .originNs = 1'000'000'000}, 0, 0},
+                                           TimelineRun{"from_120_to_97_bpm_without_a_gap_or_a_clock_twice",
+                                                       {.bpm = 120, .originNs = 1'000'000'000},
+                                                       2'105'000'000,
+                                                       97}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "audio/BeatScheduler.h"
+#include "audio/StreamTiming.h"
+#include "tempo/BeatTimeline.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace pendrel::audio {
+
+// What the click's run needs of one playback stream and its server; PulseClick gives it over libpulse.
+class ClickIo {
+public:
+    enum class Timer { Heard, Cork, Poll };
+    virtual std::uint64_t nowUs() const = 0;
+    virtual bool streamReady() const = 0;
+    // The server's last timing answer, when it has one that is not out of date.
+    virtual std::optional<TimingReply> timing() const = 0;
+    virtual void askTiming() = 0;
+    virtual std::size_t writableBytes() const = 0;
+    // Writes at an absolute stream frame.
+    virtual void write(std::int64_t frame, const std::int16_t* samples, std::int64_t frames) = 0;
+    virtual void cork(bool on) = 0;
+    virtual void flush() = 0;
+    virtual void arm(Timer timer, std::uint64_t atUs) = 0;
+    virtual void disarm(Timer timer) = 0;
+    virtual void clickHeard(std::int64_t beat) = 0;
+    // The run moved the timeline: a Start on a sink that cannot play its first beats in time.
+    virtual void timelineMoved(const tempo::BeatTimeline& timeline) = 0;
+
+protected:
+    ~ClickIo() = default;
+};
+
+// The metronome's clicks on one stream: the beat timeline laid onto the stream's frames, rendered and
+// written ahead, and the heard clicks reported when they are due.
+//
+// One playback stream is kept corked while the click is silent. Start flushes it, lays the grid onto the
+// stream's read position from the server's timing, writes and uncorks; the first fresh timing after
+// that puts the grid right to the frame. Stop fades a sounding click out over a few milliseconds, then
+// corks and flushes. Every write goes to an absolute stream position, so stream positions stay the
+// listener's timeline. After a stall (an underrun the server reports, or the server's requests standing
+// still) the run asks for fresh timing, lays the grid again from the timeline and rewrites from what the
+// listener hears next: the beats inside the stall are dropped, the next one is on the grid, and no beat
+// is reported twice.
+class ClickRun {
+public:
+    explicit ClickRun(ClickIo& io);
+
+    void setFormat(int sampleRate, int channels, std::uint64_t serverLeadUs);
+    // The click in the stream's format, for the next Start.
+    void setClickFrames(std::vector<std::int16_t> frames) { m_deviceClick = std::move(frames); }
+
+    // The commands take effect at the instant the listener is hearing.
+    void setTimeline(const tempo::BeatTimeline& timeline);
+    const tempo::BeatTimeline& timeline() const { return m_timeline; }
+    void setSounding(bool on);
+    void play();
+
+    // The stream's life.
+    void streamMade();
+    void streamReady();
+    void streamDropped();
+    // The server's callbacks and the timers.
+    void timingAnswered(bool success);
+    void writable(std::size_t bytes);
+    void underflow();
+    void timerFired(ClickIo::Timer timer);
+
+    bool isUncorked() const { return !m_corked; }
+    std::int64_t underruns() const { return m_underruns.load(); }
+    std::int64_t droppedBeats() const { return m_droppedBeats.load(); }
+    const StreamTiming& timing() const { return m_timing; }
+
+private:
+    // What the stream is doing: corked and empty; Start waiting for the read position; playing; fading
+    // out after Stop until it is corked.
+    enum class Run { Corked, Priming, Playing, Fading };
+    struct PendingClick {
+        std::int64_t frame;
+        std::int64_t beat;
+        std::uint64_t dueUs;
+        std::uint64_t generation; // the timeline it was laid from
+    };
+
+    void setTimelineQuietly(const tempo::BeatTimeline& timeline);
+    std::optional<std::int64_t> heard() const;
+    std::int64_t lead() const;
+    std::uint64_t dueOf(std::int64_t frame) const;
+    void ask();
+    void prime();
+    void primed();
+    void realign();
+    void startResync();
+    void fadeAndCork();
+    void corkNow();
+    void cork(bool on);
+    void countGlitch(std::uint64_t now);
+    void fill(std::size_t bytes);
+    void rewriteFrom(std::int64_t frame);
+    void renderAndWrite(std::int64_t frames);
+    void scheduleClicks();
+    void armHeard();
+    void emitDueClicks();
+
+    ClickIo& m_io;
+    StreamTiming m_timing;
+    int m_channels = 1;
+    std::vector<std::int16_t> m_deviceClick;
+    tempo::BeatTimeline m_timeline{.bpm = 120, .originNs = tempo::BeatTimeline::nowNs()};
+    bool m_sounding = false;
+
+    Run m_run = Run::Corked;
+    bool m_corked = true;
+    std::optional<BeatScheduler> m_scheduler;
+    bool m_checked = false;   // fresh timing since the uncork has put the grid right
+    bool m_gridStale = false; // the timeline changed before that: lay the grid anew then
+    bool m_resyncing = false; // a stall was seen: writes wait for fresh timing
+    int m_pollAttempts = 0;
+    std::uint64_t m_askedUs = 0;
+    std::uint64_t m_generation = 0;  // counts the timeline's changes
+    std::int64_t m_lastReported = 0; // the last beat reported heard, of the current timeline
+    std::vector<std::int16_t> m_buffer;
+    std::vector<BeatScheduler::Click> m_taken;
+    std::deque<PendingClick> m_pending;
+
+    bool m_debug = false; // PENDREL_CLICK_DEBUG set: the stream's positions go to stderr
+
+    std::atomic<std::int64_t> m_underruns{0};
+    std::atomic<std::int64_t> m_droppedBeats{0};
+};
+
+} // namespace pendrel::audio

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "audio/StreamTiming.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace pendrel::audio {
+
+namespace {
+// No request for longer than the whole queue means it ran dry.
+constexpr std::uint64_t stallUs = StreamTiming::queueUs + 10'000;
+// Written this far ahead of the frame the server reads next, so a write is never late on arrival.
+constexpr std::uint64_t safetyUs = 8'000;
+// The time a write takes to reach the server, as the lead counts it: a reply that sat in a frozen server
+// says seconds, and the lead must not grow by that.
+constexpr std::uint64_t transportCapUs = 20'000;
+// At Start the grid is laid from an estimate; the first fresh timing that puts it this far off lays it
+// again.
+constexpr std::uint64_t startRegridUs = 500;
+// After a stall only a larger move lays it again: a server that kept reading through the stall has the
+// grid where it was (its timing jitters by less), one whose read position stood still moved it by the
+// stall's length.
+constexpr std::uint64_t stallRegridUs = 15'000;
+constexpr int alignSamples = 3;
+// Answers that disagree are taken again, this many times at most; then the latest ones stand.
+constexpr int maxDisagreements = 20;
+// What the next Start expects between uncork and the first frame heard, at most: a first Start that
+// waited for a sink's old lead says nothing about the next one. A sink that says it holds more than this
+// at Start holds silence it rendered ahead before the stream asked it for a short latency.
+constexpr std::uint64_t startLatencyCapUs = 60'000;
+} // namespace
+
+void StreamTiming::setFormat(int sampleRate, std::uint64_t serverLeadUs) {
+    m_rate = std::max(1, sampleRate);
+    m_serverLeadUs = serverLeadUs;
+}
+
+std::int64_t StreamTiming::usToFrames(std::int64_t us) const {
+    return us * m_rate / 1'000'000;
+}
+
+std::int64_t StreamTiming::sinkFrames(const TimingReply* reply) const {
+    return reply ? usToFrames(std::int64_t(reply->sinkUs)) : 0;
+}
+
+std::int64_t StreamTiming::leadFrames(const TimingReply* reply) const {
+    std::uint64_t us = safetyUs + m_serverLeadUs;
+    if (reply)
+        us += reply->sinkUs + std::min(reply->transportUs, transportCapUs);
+    return usToFrames(std::int64_t(us));
+}
+
+std::optional<std::int64_t> StreamTiming::heardFrame(const TimingReply* reply, std::uint64_t nowUs,
+                                                     bool uncorked) const {
+    if (!reply)
+        return std::nullopt;
+    std::int64_t heard = reply->readFrame - usToFrames(std::int64_t(reply->sinkUs));
+    if (reply->playing && uncorked)
+        heard += usToFrames(std::max<std::int64_t>(0, std::int64_t(nowUs) - std::int64_t(reply->stampUs)));
+    return heard;
+}
+
+std::int64_t StreamTiming::originAt(std::int64_t frame, std::int64_t atNs,
+                                    const tempo::BeatTimeline& timeline) const {
+    const double sinceOriginNs = double(atNs - timeline.originNs);
+    return frame - std::llround(sinceOriginNs * m_rate / 1e9);
+}
+
+std::int64_t StreamTiming::startAt(std::int64_t readFrame, std::uint64_t nowUs, std::uint64_t sinkUs,
+                                   const tempo::BeatTimeline& timeline) {
+    m_primedFrame = readFrame;
+    m_uncorkUs = nowUs;
+    m_samples = 0;
+    m_disagreements = 0;
+    m_lastRefillUs = nowUs;
+    m_startEstimateUs = std::max(m_startLatencyUs, sinkUs);
+    return originAt(readFrame, std::int64_t(nowUs + m_startEstimateUs) * 1000, timeline);
+}
+
+bool StreamTiming::sinkHoldsBack(std::uint64_t sinkUs) {
+    return sinkUs > startLatencyCapUs;
+}
+
+std::uint64_t StreamTiming::dueOf(std::int64_t frame, const TimingReply* reply, std::uint64_t nowUs,
+                                  bool uncorked, bool checked) const {
+    if (!checked) {
+        // The Start's own estimate: the first frame written is heard once the last measured start
+        // latency has passed.
+        const std::int64_t at =
+            std::int64_t(m_uncorkUs + m_startEstimateUs) + (frame - m_primedFrame) * 1'000'000 / m_rate;
+        return std::uint64_t(std::max<std::int64_t>(at, std::int64_t(nowUs)));
+    }
+    const auto heard = heardFrame(reply, nowUs, uncorked);
+    if (!heard || frame <= *heard)
+        return nowUs;
+    return nowUs + std::uint64_t((frame - *heard) * 1'000'000 / m_rate);
+}
+
+StreamTiming::Realign StreamTiming::realign(std::int64_t heard, std::uint64_t nowUs,
+                                            const tempo::BeatTimeline& timeline, std::int64_t gridOrigin,
+                                            bool checked, bool gridStale) {
+    const std::int64_t measured = originAt(heard, std::int64_t(nowUs) * 1000, timeline);
+    if (m_samples > 0 &&
+        std::max(m_latestOrigin, measured) - std::min(m_sampledOrigin, measured) >
+            usToFrames(std::int64_t(m_serverLeadUs + stallRegridUs)) &&
+        ++m_disagreements < maxDisagreements) {
+        // The answers disagree by more than a server's cycle: one of them was made before the server had
+        // caught up after a stall (PulseAudio's null sink renders the time it stood still at once when
+        // it resumes, and a read position from before that says the stream stood still). Laying the
+        // grid by it would write clicks a stall's length off the grid; the later answer starts afresh.
+        m_samples = 0;
+    }
+    m_sampledOrigin = m_samples == 0 ? measured : std::min(m_sampledOrigin, measured);
+    m_latestOrigin = m_samples == 0 ? measured : std::max(m_latestOrigin, measured);
+    if (++m_samples < alignSamples)
+        return {.needMore = true};
+    m_disagreements = 0;
+    if (!checked) {
+        // The start latency as it really was, for the next Start's estimate: the frame written at the
+        // uncork is heard when the grid's origin frame says.
+        const std::int64_t primedHeardUs =
+            timeline.originNs / 1000 + (m_primedFrame - m_sampledOrigin) * 1'000'000 / m_rate;
+        m_startLatencyUs = std::uint64_t(std::clamp<std::int64_t>(primedHeardUs - std::int64_t(m_uncorkUs), 0,
+                                                                  std::int64_t(startLatencyCapUs)));
+    }
+    const std::int64_t off = m_sampledOrigin - gridOrigin;
+    const bool regrid =
+        gridStale || std::abs(off) > usToFrames(std::int64_t(checked ? stallRegridUs : startRegridUs));
+    return {.originFrame = m_sampledOrigin, .regrid = regrid};
+}
+
+bool StreamTiming::stalledAt(std::uint64_t nowUs) const {
+    return nowUs - m_lastRefillUs > stallUs;
+}
+
+bool StreamTiming::newGlitch(std::uint64_t nowUs) {
+    const bool fresh = !m_lastGlitchUs || nowUs - m_lastGlitchUs > 500'000;
+    m_lastGlitchUs = nowUs;
+    return fresh;
+}
+
+} // namespace pendrel::audio

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Plays the metronome as the window does when not following JACK: the sound server's click and JACK's
+// MIDI clock, both from the click player's one timeline. The tempo is set at the open, and the metronome
+// starts --idle-ms later from idle: the first click falls on the running timeline's next beat. Prints
+// "open" once JACK's ports are there, and ends --seconds after Start.
+//   timeline_driver --tempo <bpm> --idle-ms <ms> --seconds <s> --file <click.wav>
+#include "audio/ClickPlayer.h"
+#include "sync/JackLink.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption tempo("tempo", "Tempo.", "bpm", "120");
+    const QCommandLineOption seconds("seconds", "How long to play.", "s", "6");
+    const QCommandLineOption file("file", "Click sound to open.", "path", "click.wav");
+    const QCommandLineOption idle("idle-ms", "How long the timeline runs silently before Start.", "ms",
+                                  "1300");
+    parser.addOptions({tempo, seconds, file, idle});
+    parser.process(app);
+
+    pendrel::audio::ClickPlayer player;
+    if (!player.open(parser.value(file))) {
+        std::printf("error %s\n", qPrintable(player.errorString()));
+        return 2;
+    }
+    std::string why;
+    const std::unique_ptr<pendrel::sync::JackLink> link = pendrel::sync::JackLink::open({}, &why);
+    if (!link) {
+        std::printf("error %s\n", why.c_str());
+        return 2;
+    }
+    // The window's wiring: the MIDI clock plays the click player's timeline.
+    QObject::connect(&player, &pendrel::audio::ClickPlayer::timelineChanged, &app,
+                     [&] { link->setTimeline(player.timeline()); });
+    player.setTempo(parser.value(tempo).toInt());
+    link->setTempo(parser.value(tempo).toInt());
+    link->setTimeline(player.timeline());
+    std::printf("open clock=%s\n", link->clockPortName().c_str());
+    std::fflush(stdout);
+    QTimer::singleShot(parser.value(idle).toInt(), &app, [&] {
+        link->setMetronome(true);
+        player.setSounding(true);
+        QTimer::singleShot(int(parser.value(seconds).toDouble() * 1000), &app, [&] {
+            player.setSounding(false);
+            link->setMetronome(false);
+            QTimer::singleShot(300, &app, &QCoreApplication::quit);
+        });
+    });
+    return app.exec();
+}

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tempo/BeatTimeline.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+using pendrel::tempo::BeatTimeline;
+using pendrel::tempo::TimelineSlot;
+
+namespace {
+
+struct StepCase {
+    const char* name;
+    BeatTimeline timeline;
+    int perBeat;
+    std::int64_t k;
+    std::int64_t ns; // host time of step k, cut to the nanosecond
+};
+
+class BeatTimelineSteps : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(BeatTimelineSteps, step_k_lies_k_steps_after_beat_0_and_is_the_first_at_or_after_its_time) {
+    const StepCase& c = GetParam();
+    EXPECT_EQ(c.timeline.stepNs(c.k, c.perBeat), c.ns);
+    EXPECT_EQ(c.timeline.firstStepAtOrAfter(c.ns, c.perBeat), c.k);
+    EXPECT_EQ(c.timeline.firstStepAtOrAfter(c.ns + 1, c.perBeat), c.k + 1);
+}
+
+// 97 bpm: a beat is 60e9 / 97 = 618556701.03 ns, a clock a 24th of that; an origin of a day's uptime.
+INSTANTIATE_TEST_SUITE_P(
+    Steps, BeatTimelineSteps,
+    ::testing::Values(StepCase{"beat_1_at_120_bpm", {120, 5'000'000'000}, 1, 1, 5'500'000'000},
+                      StepCase{"beat_1000_at_97_bpm", {97, 0}, 1, 1000, 618'556'701'030},
+                      StepCase{"clock_25_at_97_bpm", {97, 7}, 24, 25, 7 + 644'329'896},
+                      StepCase{"clock_of_a_day_at_233_bpm",
+                               {233, 86'400'000'000'000},
+                               24,
+                               8'052'480,
+                               86'400'000'000'000 + 86'400'000'000'000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BeatTimeline, nothing_before_beat_0_is_a_step) {
+    const BeatTimeline t{.bpm = 120, .originNs = 1'000'000'000};
+    EXPECT_EQ(t.firstStepAtOrAfter(0), 1);
+    EXPECT_EQ(t.firstStepAtOrAfter(1'000'000'000), 1);
+}
+
+TEST(TimelineSlot, a_reader_sees_nothing_before_the_first_publish_then_the_last_one) {
+    TimelineSlot slot;
+    BeatTimeline seen{.bpm = 7, .originNs = 7};
+    EXPECT_FALSE(slot.read(&seen));
+    EXPECT_EQ(seen, (BeatTimeline{.bpm = 7, .originNs = 7}));
+    slot.publish({.bpm = 97, .originNs = 123});
+    slot.publish({.bpm = 120, .originNs = 456});
+    ASSERT_TRUE(slot.read(&seen));
+    EXPECT_EQ(seen, (BeatTimeline{.bpm = 120, .originNs = 456}));
+}
+
+} // namespace
