@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // pendrel-calc: the figures of Pendrel's pages for scripts, without a window.
+#include "calc/Version.h"
 #include "cli/Commands.h"
 #include "cli/JackTempo.h"
 #include "cli/LocaleSeparators.h"
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
     CLI::App app{"The calculators of Pendrel, the studio calculator, from the command line. Name a page, "
                  "then its inputs; every input left out takes the value the page starts with.",
                  "pendrel-calc"};
-    app.set_version_flag("--version", "pendrel-calc " PENDREL_VERSION);
+    app.set_version_flag("--version", std::string("pendrel-calc ") + calc::version);
     bool json = false;
     std::string localeName;
     app.add_flag("--json", json, "Print the results as JSON instead of labelled lines");

@@ -66,7 +66,7 @@ private slots:
 
     void starts_on_the_front_page_at_120_with_every_page_computed() {
         auto& form = openWindow();
-        QCOMPARE(form.windowTitle(), QStringLiteral("Pendrel for Windows v1.7.5"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Pendrel for Windows v" PENDREL_VERSION));
         auto* pages = control<QTabWidget>("PageControl1");
         QCOMPARE(pages->currentIndex(), 0);
         QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TabAbout"));
