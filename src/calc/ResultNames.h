@@ -18,7 +18,7 @@ struct ResultName {
 
 // The twelve note values of the chart every tempo page shows, in the order of
 // its results: down the plain column, the dotted column, the triplet column.
-inline constexpr std::array<std::string_view, 12> kNoteNames = {
+inline constexpr std::array<std::string_view, 12> noteNames = {
     "Half note",           "Quarter note",           "Eighth note",
     "Sixteenth note",      "Dotted half note",       "Dotted quarter note",
     "Dotted eighth note",  "Dotted sixteenth note",  "Quarter-note triplet",
@@ -26,13 +26,13 @@ inline constexpr std::array<std::string_view, 12> kNoteNames = {
 };
 
 // The unit of each chart's results.
-inline constexpr std::string_view kDelayMsUnit = "ms";
-inline constexpr std::string_view kNotePanUnit = "Hz";
-inline constexpr std::string_view kSamplesUnit = "samples";
+inline constexpr std::string_view delayMsUnit = "ms";
+inline constexpr std::string_view notePanUnit = "Hz";
+inline constexpr std::string_view samplesUnit = "samples";
 
-inline constexpr ResultName kTempoName = {"Tempo", "bpm"};
-inline constexpr ResultName kMeasureName = {"Measure", "bar"};
-inline constexpr ResultName kPanRateName = {"Pan rate", "Hz"};
+inline constexpr ResultName tempoName = {"Tempo", "bpm"};
+inline constexpr ResultName measureName = {"Measure", "bar"};
+inline constexpr ResultName panRateName = {"Pan rate", "Hz"};
 
 // The offset of a run of bars (OffSync, and OffShift's offset rows), and the
 // edit point (OffShift): DASH minutes, seconds, milliseconds; timecode
@@ -41,7 +41,7 @@ struct TimeNames {
     ResultName dm, ds, df;
     ResultName hm, hs, hf, hb;
 };
-inline constexpr TimeNames kOffsetNames = {
+inline constexpr TimeNames offsetNames = {
     .dm = {"DASH offset minutes", "min"},
     .ds = {"DASH offset seconds", "s"},
     .df = {"DASH offset milliseconds", "ms"},
@@ -50,7 +50,7 @@ inline constexpr TimeNames kOffsetNames = {
     .hf = {"Timecode offset frames", "frame"},
     .hb = {"Timecode offset sub-frames"},
 };
-inline constexpr TimeNames kEditPointNames = {
+inline constexpr TimeNames editPointNames = {
     .dm = {"DASH edit point minutes", "min"},
     .ds = {"DASH edit point seconds", "s"},
     .df = {"DASH edit point milliseconds", "ms"},
@@ -61,25 +61,25 @@ inline constexpr TimeNames kEditPointNames = {
 };
 
 // The CM-Time page's playing time, at 30 frames and 80 bits a frame.
-inline constexpr ResultName kPlayingMinutesName = {"Playing time minutes", "min"};
-inline constexpr ResultName kPlayingSecondsName = {"Playing time seconds", "s"};
-inline constexpr ResultName kPlayingFramesName = {"Playing time frames", "frame"};
-inline constexpr ResultName kPlayingBitsName = {"Playing time bits", "bit"};
+inline constexpr ResultName playingMinutesName = {"Playing time minutes", "min"};
+inline constexpr ResultName playingSecondsName = {"Playing time seconds", "s"};
+inline constexpr ResultName playingFramesName = {"Playing time frames", "frame"};
+inline constexpr ResultName playingBitsName = {"Playing time bits", "bit"};
 
-inline constexpr ResultName kTotalSamplesName = {"Total samples", "samples"};
-inline constexpr ResultName kTotalLengthName = {"Total length", "s"};
+inline constexpr ResultName totalSamplesName = {"Total samples", "samples"};
+inline constexpr ResultName totalLengthName = {"Total length", "s"};
 
-inline constexpr ResultName kToneName = {"Tone", "whole tones"};
-inline constexpr ResultName kPitchName = {"Pitch"};
-inline constexpr ResultName kVarispeedName = {"Varispeed", "%"};
-inline constexpr ResultName kCentName = {"Cent", "cents"};
-inline constexpr ResultName kNewTempoName = {"New tempo", "bpm"};
+inline constexpr ResultName toneName = {"Tone", "whole tones"};
+inline constexpr ResultName pitchName = {"Pitch"};
+inline constexpr ResultName varispeedName = {"Varispeed", "%"};
+inline constexpr ResultName centName = {"Cent", "cents"};
+inline constexpr ResultName newTempoName = {"New tempo", "bpm"};
 
-inline constexpr ResultName kAdvanceOutName = {"Advance out", "ms"};
+inline constexpr ResultName advanceOutName = {"Advance out", "ms"};
 
 // The Memory page's three sizes, each in the unit it shows beside it.
-inline constexpr ResultName kSizeBytesName = {"Size", "byte"};
-inline constexpr ResultName kSizeKilobytesName = {"Size", "kb"};
-inline constexpr ResultName kSizeMegabytesName = {"Size", "mb"};
+inline constexpr ResultName sizeBytesName = {"Size", "byte"};
+inline constexpr ResultName sizeKilobytesName = {"Size", "kb"};
+inline constexpr ResultName sizeMegabytesName = {"Size", "mb"};
 
 } // namespace pendrel::calc

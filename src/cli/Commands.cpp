@@ -29,7 +29,7 @@ namespace pendrel::cli {
 namespace {
 
 // Numbers on the command line are written the same way in every locale: "130.17".
-const calc::Separators kCommandLine;
+const calc::Separators commandLine;
 
 std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -66,16 +66,16 @@ CLI::Validator listEntry(std::function<std::optional<int>(const std::string&)> f
         "");
 }
 
-constexpr std::array<std::string_view, 2> kDirectionNames = {"up", "down"};
-constexpr std::array<std::string_view, 2> kShiftDirectionNames = {"advance", "delay"};
-constexpr std::array<std::string_view, 3> kTargetNames = {"tempo", "measure", "time"};
-constexpr std::array<std::string_view, 3> kBitTypeNames = {"4tech", "80bit", "100sf"};
+constexpr std::array<std::string_view, 2> directionNames = {"up", "down"};
+constexpr std::array<std::string_view, 2> shiftDirectionNames = {"advance", "delay"};
+constexpr std::array<std::string_view, 3> targetNames = {"tempo", "measure", "time"};
+constexpr std::array<std::string_view, 3> bitTypeNames = {"4tech", "80bit", "100sf"};
 
 // An interval by its name in the pitch pages' list ("Per5th") or as 0 to 12 semitones.
 std::optional<int> intervalIndex(const std::string& text) {
-    if (auto index = byName(text, calc::kIntervalNames))
+    if (auto index = byName(text, calc::intervalNames))
         return index;
-    const auto semitones = calc::parseDecimal(text, kCommandLine);
+    const auto semitones = calc::parseDecimal(text, commandLine);
     if (semitones && semitones->get_den() == 1 && *semitones >= 0 && *semitones <= 12)
         return static_cast<int>(semitones->get_num().get_si());
     return std::nullopt;
@@ -86,13 +86,13 @@ std::optional<int> intervalIndex(const std::string& text) {
 std::optional<int> halfToneIndex(std::string text) {
     if (!text.empty() && text.back() == '%')
         text.pop_back();
-    const auto percent = calc::parseDecimal(text, kCommandLine);
+    const auto percent = calc::parseDecimal(text, commandLine);
     if (!percent)
         return std::nullopt;
-    for (std::size_t i = 0; i < calc::kHalfToneNames.size(); ++i) {
-        std::string name(calc::kHalfToneNames[i]);
+    for (std::size_t i = 0; i < calc::halfToneNames.size(); ++i) {
+        std::string name(calc::halfToneNames[i]);
         name.pop_back();
-        if (calc::parseDecimal(name, kCommandLine) == percent)
+        if (calc::parseDecimal(name, commandLine) == percent)
             return static_cast<int>(i);
     }
     return std::nullopt;
@@ -100,10 +100,10 @@ std::optional<int> halfToneIndex(std::string text) {
 
 // The sub-frame unit by its item ("80bit") or its count per frame ("80").
 std::optional<int> bitTypeIndex(const std::string& text) {
-    if (auto index = byName(text, kBitTypeNames))
+    if (auto index = byName(text, bitTypeNames))
         return index;
-    for (std::size_t i = 0; i < calc::kBitTypeTable.size(); ++i) {
-        if (text == std::to_string(calc::kBitTypeTable[i]))
+    for (std::size_t i = 0; i < calc::bitTypeTable.size(); ++i) {
+        if (text == std::to_string(calc::bitTypeTable[i]))
             return static_cast<int>(i);
     }
     return std::nullopt;
@@ -112,7 +112,7 @@ std::optional<int> bitTypeIndex(const std::string& text) {
 // A sampling rate of a page's list, in hertz ("44100") or kilohertz ("44.1").
 template <std::size_t N>
 std::optional<int> rateIndex(const std::string& text, const std::array<long, N>& table) {
-    const auto value = calc::parseDecimal(text, kCommandLine);
+    const auto value = calc::parseDecimal(text, commandLine);
     if (!value)
         return std::nullopt;
     for (std::size_t i = 0; i < N; ++i) {
@@ -160,7 +160,7 @@ CLI::Validator wholeIn(long low, long high) {
 CLI::Validator decimalIn(int low, int high) {
     return CLI::Validator(
         [low, high](std::string& text) -> std::string {
-            const auto value = calc::parseDecimal(text, kCommandLine);
+            const auto value = calc::parseDecimal(text, commandLine);
             if (!value)
                 return "'" + text + "' is not a decimal number";
             if (*value < low || *value > high)
@@ -198,22 +198,22 @@ CLI::Option* addTableOption(CLI::App* app, const std::string& name, std::string&
 
 // The interval options the Pitch and PTempo pages share.
 struct IntervalOptions {
-    std::string interval = std::string(calc::kIntervalNames[0]);
-    std::string fraction = std::string(calc::kHalfToneNames[0]);
+    std::string interval = std::string(calc::intervalNames[0]);
+    std::string fraction = std::string(calc::halfToneNames[0]);
     std::string direction = "up";
 
     void add(CLI::App* app) {
         addTableOption(app, "-i,--interval", interval, intervalIndex,
-                       joined(calc::kIntervalNames) + ", or 0 to 12 semitones", "Interval");
-        addTableOption(app, "-f,--fraction", fraction, halfToneIndex, joined(calc::kHalfToneNames, " "),
+                       joined(calc::intervalNames) + ", or 0 to 12 semitones", "Interval");
+        addTableOption(app, "-f,--fraction", fraction, halfToneIndex, joined(calc::halfToneNames, " "),
                        "Extra fraction of a semitone, in percent");
         addTableOption(
-            app, "-d,--direction", direction, [](const std::string& t) { return byName(t, kDirectionNames); },
+            app, "-d,--direction", direction, [](const std::string& t) { return byName(t, directionNames); },
             "up or down", "Direction");
     }
     int intervalPosition() const { return intervalIndex(interval).value_or(0); }
     int fractionPosition() const { return halfToneIndex(fraction).value_or(0); }
-    int directionPosition() const { return byName(direction, kDirectionNames).value_or(0); }
+    int directionPosition() const { return byName(direction, directionNames).value_or(0); }
 };
 
 // The timecode settings the OffSync and OffShift pages share.
@@ -244,7 +244,7 @@ struct SettingsOptions {
                 .beatType = beatType,
                 .measureCount = bars,
                 .frameRate = frameRate,
-                .bitsPerFrame = calc::kBitTypeTable[static_cast<std::size_t>(bitIndex)],
+                .bitsPerFrame = calc::bitTypeTable[static_cast<std::size_t>(bitIndex)],
                 .bitTypeIndex = bitIndex};
     }
 };
@@ -258,7 +258,7 @@ ResultLine line(const calc::ResultName& name, const std::string& value, std::str
 std::vector<ResultLine> noteLines(std::span<const std::string> texts, std::string_view unit) {
     std::vector<ResultLine> lines;
     for (std::size_t i = 0; i < texts.size(); ++i)
-        lines.push_back(line({calc::kNoteNames[i], unit}, texts[i]));
+        lines.push_back(line({calc::noteNames[i], unit}, texts[i]));
     return lines;
 }
 
@@ -271,7 +271,7 @@ std::vector<ResultLine> timeLines(const calc::TimeNames& names, const std::strin
 }
 
 std::vector<ResultLine> offsetLines(const calc::OffSyncTexts& t) {
-    return timeLines(calc::kOffsetNames, t.dm, t.ds, t.df, t.hm, t.hs, t.hf, t.hb, t.type);
+    return timeLines(calc::offsetNames, t.dm, t.ds, t.df, t.hm, t.hs, t.hf, t.hb, t.type);
 }
 
 Command delay(CLI::App& root) {
@@ -289,7 +289,7 @@ Command delay(CLI::App& root) {
                 if (o->timecode)
                     return Outcome{{"dl-TC", noteLines(calc::delayTc(o->tempo).texts, {})}, {}};
                 return Outcome{
-                    {"dl-MS", noteLines(calc::delayMs(o->tempo, separators).texts, calc::kDelayMsUnit)}, {}};
+                    {"dl-MS", noteLines(calc::delayMs(o->tempo, separators).texts, calc::delayMsUnit)}, {}};
             }};
 }
 
@@ -302,9 +302,9 @@ Command pan(CLI::App& root) {
     return {app, [tempo](const calc::Separators& separators) {
                 const calc::DelayMsResult delays = calc::delayMs(*tempo, separators);
                 return Outcome{{"AutoPan",
-                                {line(calc::kPanRateName, calc::autoPanRate(*tempo, separators)),
-                                 line({calc::kNoteNames[0], calc::kDelayMsUnit}, delays.texts[0]),
-                                 line({calc::kNoteNames[1], calc::kDelayMsUnit}, delays.texts[1])}},
+                                {line(calc::panRateName, calc::autoPanRate(*tempo, separators)),
+                                 line({calc::noteNames[0], calc::delayMsUnit}, delays.texts[0]),
+                                 line({calc::noteNames[1], calc::delayMsUnit}, delays.texts[1])}},
                                {}};
             }};
 }
@@ -316,9 +316,9 @@ Command notePan(CLI::App& root) {
     addTempo(app, *tempo);
     return {app, [tempo](const calc::Separators& separators) {
                 std::vector<ResultLine> lines =
-                    noteLines(calc::notePan(*tempo, separators).texts, calc::kNotePanUnit);
+                    noteLines(calc::notePan(*tempo, separators).texts, calc::notePanUnit);
                 // The page's texts end in their unit; here it stands apart.
-                const std::string unit = " " + std::string(calc::kNotePanUnit);
+                const std::string unit = " " + std::string(calc::notePanUnit);
                 for (ResultLine& result : lines) {
                     if (result.value.ends_with(unit))
                         result.value.resize(result.value.size() - unit.size());
@@ -339,23 +339,23 @@ Command samples(CLI::App& root) {
                    "length (Samples)");
     addTempo(app, o->tempo);
     addTableOption(
-        app, "-r,--rate", o->rate, [](const std::string& t) { return rateIndex(t, calc::kSampleRateTable); },
-        rateList(calc::kSampleRateTable), "Sampling rate");
+        app, "-r,--rate", o->rate, [](const std::string& t) { return rateIndex(t, calc::sampleRateTable); },
+        rateList(calc::sampleRateTable), "Sampling rate");
     app->add_option("-m,--bars", o->bars, "Loop length in bars, 1 to 200")
         ->transform(wholeIn(1, 200))
         ->capture_default_str();
     return {app, [o](const calc::Separators& separators) {
-                const int rate = rateIndex(o->rate, calc::kSampleRateTable).value_or(4);
+                const int rate = rateIndex(o->rate, calc::sampleRateTable).value_or(4);
                 const auto r = calc::loopSamples(rate, o->bars, o->tempo, separators);
                 if (!r)
                     return Outcome{{"Samples", {}}, "no sampling rate"};
                 return Outcome{{"Samples",
-                                {line({calc::kNoteNames[0], calc::kSamplesUnit}, r->sp2),
-                                 line({calc::kNoteNames[1], calc::kSamplesUnit}, r->sp4),
-                                 line({calc::kNoteNames[2], calc::kSamplesUnit}, r->sp8),
-                                 line({calc::kNoteNames[3], calc::kSamplesUnit}, r->sp16),
-                                 line(calc::kTotalSamplesName, r->totalSamples),
-                                 line(calc::kTotalLengthName, r->totalLength)}},
+                                {line({calc::noteNames[0], calc::samplesUnit}, r->sp2),
+                                 line({calc::noteNames[1], calc::samplesUnit}, r->sp4),
+                                 line({calc::noteNames[2], calc::samplesUnit}, r->sp8),
+                                 line({calc::noteNames[3], calc::samplesUnit}, r->sp16),
+                                 line(calc::totalSamplesName, r->totalSamples),
+                                 line(calc::totalLengthName, r->totalLength)}},
                                {}};
             }};
 }
@@ -386,9 +386,8 @@ Command shift(CLI::App& root) {
                  "or after it (delay) (OffShift)");
     o->settings.add(app);
     addTableOption(
-        app, "--direction", o->direction,
-        [](const std::string& t) { return byName(t, kShiftDirectionNames); }, "advance or delay",
-        "Direction");
+        app, "--direction", o->direction, [](const std::string& t) { return byName(t, shiftDirectionNames); },
+        "advance or delay", "Direction");
     app->add_option("--target-min", o->minutes, "Target minutes, 0 to 59")
         ->transform(wholeIn(0, 59))
         ->capture_default_str();
@@ -413,11 +412,11 @@ Command shift(CLI::App& root) {
                                                    std::to_string(settings.bitsPerFrame - 1));
                 const calc::TargetTime target{
                     .minutes = o->minutes, .seconds = o->seconds, .frames = o->frames, .units = o->units};
-                const int direction = byName(o->direction, kShiftDirectionNames).value_or(0);
+                const int direction = byName(o->direction, shiftDirectionNames).value_or(0);
                 std::vector<ResultLine> lines = offsetLines(calc::calcOffSync(settings, separators));
                 if (const auto e = calc::calcOffShift(direction, settings, target, separators)) {
                     const std::vector<ResultLine> point =
-                        timeLines(calc::kEditPointNames, e->dm1, e->ds1, e->df1, e->hm1, e->hs1, e->hf1,
+                        timeLines(calc::editPointNames, e->dm1, e->ds1, e->df1, e->hm1, e->hs1, e->hf1,
                                   e->hb1, calc::unitLabel(settings.bitTypeIndex));
                     lines.insert(lines.end(), point.begin(), point.end());
                 }
@@ -441,7 +440,7 @@ Command cmTime(CLI::App& root) {
         "cmtime", "Solves tempo, bars or playing time (30 fps non-drop, 80 bits per frame) from the other "
                   "two (CM-Time)");
     addTableOption(
-        app, "-s,--solve", o->target, [](const std::string& t) { return byName(t, kTargetNames); },
+        app, "-s,--solve", o->target, [](const std::string& t) { return byName(t, targetNames); },
         "tempo, measure or time", "Quantity to solve for");
     app->add_option("tempo,-t,--tempo", o->tempo, "Tempo in beats per minute, 1 to 240, decimals allowed")
         ->check(decimalIn(1, 240))
@@ -468,7 +467,7 @@ Command cmTime(CLI::App& root) {
     return {app, [o](const calc::Separators& separators) {
                 const std::string tempoText = inLocale(o->tempo, separators);
                 const std::string barsText = inLocale(o->bars, separators);
-                const calc::CmTimeInputs inputs{.target = byName(o->target, kTargetNames).value_or(2),
+                const calc::CmTimeInputs inputs{.target = byName(o->target, targetNames).value_or(2),
                                                 .tempoText = tempoText,
                                                 .beatType = o->beatType,
                                                 .measureText = barsText,
@@ -479,14 +478,14 @@ Command cmTime(CLI::App& root) {
                 const calc::CmTimeResult result = calc::calcCmTime(inputs, separators);
                 Outcome out{{"CM-Time", {}}, {}};
                 if (const auto* t = std::get_if<calc::CmTempoSolved>(&result)) {
-                    out.output.lines = {line(calc::kTempoName, t->text)};
+                    out.output.lines = {line(calc::tempoName, t->text)};
                 } else if (const auto* m = std::get_if<calc::CmMeasureSolved>(&result)) {
-                    out.output.lines = {line(calc::kMeasureName, m->text)};
+                    out.output.lines = {line(calc::measureName, m->text)};
                 } else if (const auto* p = std::get_if<calc::CmTimeSolved>(&result)) {
-                    out.output.lines = {line(calc::kPlayingMinutesName, calc::formatInteger(p->minutes)),
-                                        line(calc::kPlayingSecondsName, calc::formatInteger(p->seconds)),
-                                        line(calc::kPlayingFramesName, calc::formatInteger(p->frames)),
-                                        line(calc::kPlayingBitsName, calc::formatInteger(p->bits))};
+                    out.output.lines = {line(calc::playingMinutesName, calc::formatInteger(p->minutes)),
+                                        line(calc::playingSecondsName, calc::formatInteger(p->seconds)),
+                                        line(calc::playingFramesName, calc::formatInteger(p->frames)),
+                                        line(calc::playingBitsName, calc::formatInteger(p->bits))};
                 } else if (const auto* message = std::get_if<calc::CmTimeMessage>(&result)) {
                     out.message = message->text;
                 } else {
@@ -507,8 +506,8 @@ Command pitch(CLI::App& root) {
                 if (!r)
                     return Outcome{{"Pitch", {}}, "no interval"};
                 return Outcome{{"Pitch",
-                                {line(calc::kToneName, r->tone), line(calc::kPitchName, r->pitch),
-                                 line(calc::kVarispeedName, r->varispeed), line(calc::kCentName, r->cent)}},
+                                {line(calc::toneName, r->tone), line(calc::pitchName, r->pitch),
+                                 line(calc::varispeedName, r->varispeed), line(calc::centName, r->cent)}},
                                {}};
             }};
 }
@@ -529,7 +528,7 @@ Command pitchTempo(CLI::App& root) {
                                                   o->interval.directionPosition(), separators);
                 if (!t)
                     return Outcome{{"PTempo", {}}, "no interval"};
-                return Outcome{{"PTempo", {line(calc::kNewTempoName, *t)}}, {}};
+                return Outcome{{"PTempo", {line(calc::newTempoName, *t)}}, {}};
             }};
 }
 
@@ -544,12 +543,12 @@ Command transpose(CLI::App& root) {
     return {app, [shift, only](const calc::Separators&) {
                 const calc::TransposeGrid grid = calc::transposeTable();
                 Outcome out{{"TransTable", {}}, {}};
-                for (int row = 0; row < calc::kTransposeRows; ++row) {
-                    if (only->count() > 0 && calc::kTransposeHomeRow - row != *shift)
+                for (int row = 0; row < calc::transposeRows; ++row) {
+                    if (only->count() > 0 && calc::transposeHomeRow - row != *shift)
                         continue;
                     const auto& cells = grid[static_cast<std::size_t>(row)];
                     std::string notes;
-                    for (int column = 1; column + 1 < calc::kTransposeColumns; ++column)
+                    for (int column = 1; column + 1 < calc::transposeColumns; ++column)
                         notes += (column > 1 ? " " : "") + cells[static_cast<std::size_t>(column)];
                     out.output.lines.push_back({cells[0], notes, ""});
                 }
@@ -569,14 +568,14 @@ Command advance(CLI::App& root) {
         ->transform(wholeIn(1, 250))
         ->capture_default_str();
     addTableOption(
-        app, "-r,--rate", o->rate, [](const std::string& t) { return rateIndex(t, calc::kAdvanceRateTable); },
-        rateList(calc::kAdvanceRateTable), "Sampling rate");
+        app, "-r,--rate", o->rate, [](const std::string& t) { return rateIndex(t, calc::advanceRateTable); },
+        rateList(calc::advanceRateTable), "Sampling rate");
     return {app, [o](const calc::Separators& separators) {
-                const int rate = rateIndex(o->rate, calc::kAdvanceRateTable).value_or(1);
+                const int rate = rateIndex(o->rate, calc::advanceRateTable).value_or(1);
                 const auto ms = calc::advanceOut(o->words, rate, separators);
                 if (!ms)
                     return Outcome{{"48AdvOut", {}}, "no sampling rate"};
-                return Outcome{{"48AdvOut", {line(calc::kAdvanceOutName, *ms)}}, {}};
+                return Outcome{{"48AdvOut", {line(calc::advanceOutName, *ms)}}, {}};
             }};
 }
 
@@ -595,11 +594,11 @@ Command memory(CLI::App& root) {
         ->transform(wholeIn(1, 3600))
         ->capture_default_str();
     addTableOption(
-        app, "-r,--rate", o->rate, [](const std::string& t) { return rateIndex(t, calc::kMemoryRateTable); },
-        rateList(calc::kMemoryRateTable), "Sampling rate");
+        app, "-r,--rate", o->rate, [](const std::string& t) { return rateIndex(t, calc::memoryRateTable); },
+        rateList(calc::memoryRateTable), "Sampling rate");
     const auto bitsIndex = [](const std::string& t) -> std::optional<int> {
-        for (std::size_t i = 0; i < calc::kMemoryBitsTable.size(); ++i) {
-            if (t == std::to_string(calc::kMemoryBitsTable[i]))
+        for (std::size_t i = 0; i < calc::memoryBitsTable.size(); ++i) {
+            if (t == std::to_string(calc::memoryBitsTable[i]))
                 return static_cast<int>(i);
         }
         return std::nullopt;
@@ -608,18 +607,17 @@ Command memory(CLI::App& root) {
     app->add_option("-c,--channels", o->channels, "Number of channels, 1 to 8")
         ->transform(wholeIn(1, 8))
         ->capture_default_str();
-    return {app, [o, bitsIndex](const calc::Separators& separators) {
-                const auto r =
-                    calc::memorySize(o->seconds, rateIndex(o->rate, calc::kMemoryRateTable).value_or(6),
-                                     bitsIndex(o->bits).value_or(1), o->channels - 1, separators);
-                if (!r)
-                    return Outcome{{"Memory", {}}, "no sampling setting"};
-                return Outcome{
-                    {"Memory",
-                     {line(calc::kSizeBytesName, r->bytes), line(calc::kSizeKilobytesName, r->kilobytes),
-                      line(calc::kSizeMegabytesName, r->megabytes)}},
-                    {}};
-            }};
+    return {
+        app, [o, bitsIndex](const calc::Separators& separators) {
+            const auto r = calc::memorySize(o->seconds, rateIndex(o->rate, calc::memoryRateTable).value_or(6),
+                                            bitsIndex(o->bits).value_or(1), o->channels - 1, separators);
+            if (!r)
+                return Outcome{{"Memory", {}}, "no sampling setting"};
+            return Outcome{{"Memory",
+                            {line(calc::sizeBytesName, r->bytes), line(calc::sizeKilobytesName, r->kilobytes),
+                             line(calc::sizeMegabytesName, r->megabytes)}},
+                           {}};
+        }};
 }
 
 } // namespace

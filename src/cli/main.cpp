@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kBadInput = 2;
-constexpr int kNoResult = 1;
+constexpr int badInputStatus = 2;
+constexpr int noResultStatus = 1;
 
 std::string pageNames(const std::vector<pendrel::cli::Command>& commands) {
     std::string names;
@@ -28,7 +28,7 @@ std::string pageNames(const std::vector<pendrel::cli::Command>& commands) {
 int badInput(std::string message) {
     std::replace(message.begin(), message.end(), '\n', ' ');
     std::cerr << "pendrel-calc: " << message << '\n';
-    return kBadInput;
+    return badInputStatus;
 }
 
 } // namespace
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     }
     if (!outcome.message.empty()) {
         std::cerr << "pendrel-calc: " << outcome.message << '\n';
-        return kNoResult;
+        return noResultStatus;
     }
     std::cout << (json ? cli::toJson(outcome.output) : cli::toText(outcome.output));
     return 0;

@@ -24,12 +24,12 @@ struct ResultCell {
 };
 
 // Over the legend: "m", "s", "ms" on the DASH row, "m", "s", "frame" on the timecode row.
-constexpr std::array<ResultCell, 3> kDashCells = {{{"Dm", 14, 40}, {"Ds", 72, 24}, {"Df", 112, 56}}};
-constexpr std::array<ResultCell, 4> kTimecodeCells = {
+constexpr std::array<ResultCell, 3> dashCells = {{{"Dm", 14, 40}, {"Ds", 72, 24}, {"Df", 112, 56}}};
+constexpr std::array<ResultCell, 4> timecodeCells = {
     {{"Hm", 14, 40}, {"Hs", 72, 24}, {"Hf", 112, 24}, {"Hb", 180, 30}}};
-constexpr int kDashRow = 30;
-constexpr int kTimecodeRow = 62;
-constexpr int kRowHeight = 14;
+constexpr int dashRow = 30;
+constexpr int timecodeRow = 62;
+constexpr int rowHeight = 14;
 
 } // namespace
 
@@ -89,15 +89,15 @@ OffSyncPage::OffSyncPage(const tempo::SharedTempo& tempo, SharedTimecodeSettings
         makeGroupBox(this, QStringLiteral("GroupBox10"), QStringLiteral(" Offset Time "), 9, 126, 425, 100);
     makePicture(offsetBox, QStringLiteral("Image5"), QStringLiteral(":/pictures/offset-legend.svg"), 8, 16,
                 409, 78);
-    for (std::size_t i = 0; i < kDashCells.size(); ++i)
-        m_dash[i] = makeResultLabel(offsetBox, QString::fromLatin1(kDashCells[i].name), QStringLiteral("0"),
-                                    kDashCells[i].x, kDashRow, kDashCells[i].width, kRowHeight);
-    for (std::size_t i = 0; i < kTimecodeCells.size(); ++i)
+    for (std::size_t i = 0; i < dashCells.size(); ++i)
+        m_dash[i] = makeResultLabel(offsetBox, QString::fromLatin1(dashCells[i].name), QStringLiteral("0"),
+                                    dashCells[i].x, dashRow, dashCells[i].width, rowHeight);
+    for (std::size_t i = 0; i < timecodeCells.size(); ++i)
         m_timecode[i] =
-            makeResultLabel(offsetBox, QString::fromLatin1(kTimecodeCells[i].name), QStringLiteral("0"),
-                            kTimecodeCells[i].x, kTimecodeRow, kTimecodeCells[i].width, kRowHeight);
+            makeResultLabel(offsetBox, QString::fromLatin1(timecodeCells[i].name), QStringLiteral("0"),
+                            timecodeCells[i].x, timecodeRow, timecodeCells[i].width, rowHeight);
     Type = makeLabel(offsetBox, QStringLiteral("Type"),
-                     QString::fromStdString(calc::unitLabel(Bit->ItemIndex())), 214, kTimecodeRow);
+                     QString::fromStdString(calc::unitLabel(Bit->ItemIndex())), 214, timecodeRow);
 }
 
 void OffSyncPage::CalcOffSync() {
