@@ -3,6 +3,7 @@
 
 #include "calc/AdvanceOut.h"
 #include "calc/AutoPanRate.h"
+#include "calc/Catalogue.h"
 #include "calc/CmTime.h"
 #include "calc/DelayMs.h"
 #include "calc/DelayTc.h"
@@ -12,7 +13,6 @@
 #include "calc/OffSync.h"
 #include "calc/Pitch.h"
 #include "calc/PitchToTempo.h"
-#include "calc/ResultNames.h"
 #include "calc/Samples.h"
 #include "calc/TransposeTable.h"
 
@@ -69,7 +69,6 @@ CLI::Validator listEntry(std::function<std::optional<int>(const std::string&)> f
 constexpr std::array<std::string_view, 2> directionNames = {"up", "down"};
 constexpr std::array<std::string_view, 2> shiftDirectionNames = {"advance", "delay"};
 constexpr std::array<std::string_view, 3> targetNames = {"tempo", "measure", "time"};
-constexpr std::array<std::string_view, 3> bitTypeNames = {"4tech", "80bit", "100sf"};
 
 // An interval by its name in the pitch pages' list ("Per5th") or as 0 to 12 semitones.
 std::optional<int> intervalIndex(const std::string& text) {
@@ -100,7 +99,7 @@ std::optional<int> halfToneIndex(std::string text) {
 
 // The sub-frame unit by its item ("80bit") or its count per frame ("80").
 std::optional<int> bitTypeIndex(const std::string& text) {
-    if (auto index = byName(text, bitTypeNames))
+    if (auto index = byName(text, calc::bitTypeNames))
         return index;
     for (std::size_t i = 0; i < calc::bitTypeTable.size(); ++i) {
         if (text == std::to_string(calc::bitTypeTable[i]))
@@ -180,11 +179,21 @@ std::string inLocale(const std::string& text, const calc::Separators& separators
     return out;
 }
 
-CLI::Option* addTempo(CLI::App* app, int& tempo) {
-    return app->add_option("tempo,-t,--tempo", tempo, "Tempo in beats per minute, 1 to 240")
-        ->transform(wholeIn(1, 240))
-        ->type_name("BPM")
+std::string rangeOf(const calc::WholeInput& input) {
+    return std::to_string(input.low) + " to " + std::to_string(input.high);
+}
+
+// A page's whole-number input, in the page's range; `value` holds the page's start-up value.
+CLI::Option* addWhole(CLI::App* app, const std::string& name, int& value, const calc::WholeInput& input,
+                      const std::string& help) {
+    return app->add_option(name, value, help + ", " + rangeOf(input))
+        ->transform(wholeIn(input.low, input.high))
         ->capture_default_str();
+}
+
+CLI::Option* addTempo(CLI::App* app, int& tempo) {
+    return addWhole(app, "tempo,-t,--tempo", tempo, calc::tempoInput, "Tempo in beats per minute")
+        ->type_name("BPM");
 }
 
 CLI::Option* addTableOption(CLI::App* app, const std::string& name, std::string& value,
@@ -218,25 +227,21 @@ struct IntervalOptions {
 
 // The timecode settings the OffSync and OffShift pages share.
 struct SettingsOptions {
-    int tempo = 120;
-    int beatType = 4;
-    int bars = 1;
+    int tempo = calc::tempoInput.start;
+    int beatType = calc::beatTypeInput.start;
+    int bars = calc::measureInput.start;
     int frameRate = 30;
-    std::string bitType = "80bit";
+    std::string bitType = std::string(calc::bitTypeNames[1]);
 
     void add(CLI::App* app) {
         addTempo(app, tempo);
-        app->add_option("-b,--beat-type", beatType, "Beats per bar, 2 to 8")
-            ->transform(wholeIn(2, 8))
-            ->capture_default_str();
-        app->add_option("-m,--bars", bars, "Number of bars, 1 to 200")
-            ->transform(wholeIn(1, 200))
-            ->capture_default_str();
+        addWhole(app, "-b,--beat-type", beatType, calc::beatTypeInput, "Beats per bar");
+        addWhole(app, "-m,--bars", bars, calc::measureInput, "Number of bars");
         app->add_option("--fps", frameRate, "Frames per second: 25 or 30")
             ->transform(whole([](long v) { return v == 25 || v == 30; }, "one of 25, 30"))
             ->capture_default_str();
-        addTableOption(app, "--bit-type", bitType, bitTypeIndex, "4tech, 80bit, 100sf (or 4, 80, 100)",
-                       "Sub-frame unit");
+        addTableOption(app, "--bit-type", bitType, bitTypeIndex,
+                       joined(calc::bitTypeNames) + " (or 4, 80, 100)", "Sub-frame unit");
     }
     calc::TimecodeSettings settings() const {
         const int bitIndex = bitTypeIndex(bitType).value_or(1);
@@ -276,7 +281,7 @@ std::vector<ResultLine> offsetLines(const calc::OffSyncTexts& t) {
 
 Command delay(CLI::App& root) {
     struct Options {
-        int tempo = 120;
+        int tempo = calc::tempoInput.start;
         bool timecode = false;
     };
     auto o = std::make_shared<Options>();
@@ -287,21 +292,24 @@ Command delay(CLI::App& root) {
     app->add_flag("--timecode,--tc", o->timecode, "Timecode instead of milliseconds");
     return {app, [o](const calc::Separators& separators) {
                 if (o->timecode)
-                    return Outcome{{"dl-TC", noteLines(calc::delayTc(o->tempo).texts, {})}, {}};
-                return Outcome{
-                    {"dl-MS", noteLines(calc::delayMs(o->tempo, separators).texts, calc::delayMsUnit)}, {}};
+                    return Outcome{
+                        {std::string(calc::delayTcTitle.tab), noteLines(calc::delayTc(o->tempo).texts, {})},
+                        {}};
+                return Outcome{{std::string(calc::delayMsTitle.tab),
+                                noteLines(calc::delayMs(o->tempo, separators).texts, calc::delayMsUnit)},
+                               {}};
             }};
 }
 
 Command pan(CLI::App& root) {
-    auto tempo = std::make_shared<int>(120);
+    auto tempo = std::make_shared<int>(calc::tempoInput.start);
     CLI::App* app = root.add_subcommand(
         "pan", "Auto-pan rate for one left-right sweep per bar of four beats, with the half-note and "
                "quarter-note times (AutoPan)");
     addTempo(app, *tempo);
     return {app, [tempo](const calc::Separators& separators) {
                 const calc::DelayMsResult delays = calc::delayMs(*tempo, separators);
-                return Outcome{{"AutoPan",
+                return Outcome{{std::string(calc::autoPanTitle.tab),
                                 {line(calc::panRateName, calc::autoPanRate(*tempo, separators)),
                                  line({calc::noteNames[0], calc::delayMsUnit}, delays.texts[0]),
                                  line({calc::noteNames[1], calc::delayMsUnit}, delays.texts[1])}},
@@ -310,7 +318,7 @@ Command pan(CLI::App& root) {
 }
 
 Command notePan(CLI::App& root) {
-    auto tempo = std::make_shared<int>(120);
+    auto tempo = std::make_shared<int>(calc::tempoInput.start);
     CLI::App* app = root.add_subcommand(
         "notepan", "Modulation rate in hertz whose cycle lasts each of the twelve note values (NotePan)");
     addTempo(app, *tempo);
@@ -323,15 +331,15 @@ Command notePan(CLI::App& root) {
                     if (result.value.ends_with(unit))
                         result.value.resize(result.value.size() - unit.size());
                 }
-                return Outcome{{"NotePan", std::move(lines)}, {}};
+                return Outcome{{std::string(calc::notePanTitle.tab), std::move(lines)}, {}};
             }};
 }
 
 Command samples(CLI::App& root) {
     struct Options {
-        int tempo = 120;
+        int tempo = calc::tempoInput.start;
         std::string rate = "44100";
-        int bars = 1;
+        int bars = calc::loopLengthInput.start;
     };
     auto o = std::make_shared<Options>();
     CLI::App* app = root.add_subcommand(
@@ -341,15 +349,13 @@ Command samples(CLI::App& root) {
     addTableOption(
         app, "-r,--rate", o->rate, [](const std::string& t) { return rateIndex(t, calc::sampleRateTable); },
         rateList(calc::sampleRateTable), "Sampling rate");
-    app->add_option("-m,--bars", o->bars, "Loop length in bars, 1 to 200")
-        ->transform(wholeIn(1, 200))
-        ->capture_default_str();
+    addWhole(app, "-m,--bars", o->bars, calc::loopLengthInput, "Loop length in bars");
     return {app, [o](const calc::Separators& separators) {
                 const int rate = rateIndex(o->rate, calc::sampleRateTable).value_or(4);
                 const auto r = calc::loopSamples(rate, o->bars, o->tempo, separators);
                 if (!r)
-                    return Outcome{{"Samples", {}}, "no sampling rate"};
-                return Outcome{{"Samples",
+                    return Outcome{{std::string(calc::samplesTitle.tab), {}}, "no sampling rate"};
+                return Outcome{{std::string(calc::samplesTitle.tab),
                                 {line({calc::noteNames[0], calc::samplesUnit}, r->sp2),
                                  line({calc::noteNames[1], calc::samplesUnit}, r->sp4),
                                  line({calc::noteNames[2], calc::samplesUnit}, r->sp8),
@@ -367,7 +373,9 @@ Command offset(CLI::App& root) {
                   "timecode sync (minutes, seconds, frames, sub-frame units) (OffSync)");
     o->add(app);
     return {app, [o](const calc::Separators& separators) {
-                return Outcome{{"OffSync", offsetLines(calc::calcOffSync(o->settings(), separators))}, {}};
+                return Outcome{{std::string(calc::offSyncTitle.tab),
+                                offsetLines(calc::calcOffSync(o->settings(), separators))},
+                               {}};
             }};
 }
 
@@ -420,7 +428,7 @@ Command shift(CLI::App& root) {
                                   e->hb1, calc::unitLabel(settings.bitTypeIndex));
                     lines.insert(lines.end(), point.begin(), point.end());
                 }
-                return Outcome{{"OffShift", std::move(lines)}, {}};
+                return Outcome{{std::string(calc::offShiftTitle.tab), std::move(lines)}, {}};
             }};
 }
 
@@ -428,7 +436,7 @@ Command cmTime(CLI::App& root) {
     struct Options {
         std::string target = "time";
         std::string tempo = "120";
-        int beatType = 4;
+        int beatType = calc::beatTypeInput.start;
         std::string bars = "1";
         int minutes = 0;
         int seconds = 0;
@@ -442,13 +450,12 @@ Command cmTime(CLI::App& root) {
     addTableOption(
         app, "-s,--solve", o->target, [](const std::string& t) { return byName(t, targetNames); },
         "tempo, measure or time", "Quantity to solve for");
-    app->add_option("tempo,-t,--tempo", o->tempo, "Tempo in beats per minute, 1 to 240, decimals allowed")
-        ->check(decimalIn(1, 240))
+    app->add_option("tempo,-t,--tempo", o->tempo,
+                    "Tempo in beats per minute, " + rangeOf(calc::tempoInput) + ", decimals allowed")
+        ->check(decimalIn(calc::tempoInput.low, calc::tempoInput.high))
         ->type_name("BPM")
         ->capture_default_str();
-    app->add_option("-b,--beat-type", o->beatType, "Beats per bar, 2 to 8")
-        ->transform(wholeIn(2, 8))
-        ->capture_default_str();
+    addWhole(app, "-b,--beat-type", o->beatType, calc::beatTypeInput, "Beats per bar");
     app->add_option("-m,--bars", o->bars, "Number of bars, 0 to 500, decimals allowed")
         ->check(decimalIn(0, 500))
         ->capture_default_str();
@@ -476,7 +483,7 @@ Command cmTime(CLI::App& root) {
                                                 .frames = o->frames,
                                                 .bits = o->bits};
                 const calc::CmTimeResult result = calc::calcCmTime(inputs, separators);
-                Outcome out{{"CM-Time", {}}, {}};
+                Outcome out{{std::string(calc::cmTimeTitle.tab), {}}, {}};
                 if (const auto* t = std::get_if<calc::CmTempoSolved>(&result)) {
                     out.output.lines = {line(calc::tempoName, t->text)};
                 } else if (const auto* m = std::get_if<calc::CmMeasureSolved>(&result)) {
@@ -504,8 +511,8 @@ Command pitch(CLI::App& root) {
                 const auto r = calc::pitchInterval(o->intervalPosition(), o->fractionPosition(),
                                                    o->directionPosition(), separators);
                 if (!r)
-                    return Outcome{{"Pitch", {}}, "no interval"};
-                return Outcome{{"Pitch",
+                    return Outcome{{std::string(calc::pitchTitle.tab), {}}, "no interval"};
+                return Outcome{{std::string(calc::pitchTitle.tab),
                                 {line(calc::toneName, r->tone), line(calc::pitchName, r->pitch),
                                  line(calc::varispeedName, r->varispeed), line(calc::centName, r->cent)}},
                                {}};
@@ -514,7 +521,7 @@ Command pitch(CLI::App& root) {
 
 Command pitchTempo(CLI::App& root) {
     struct Options {
-        int tempo = 120;
+        int tempo = calc::tempoInput.start;
         IntervalOptions interval;
     };
     auto o = std::make_shared<Options>();
@@ -527,8 +534,8 @@ Command pitchTempo(CLI::App& root) {
                                                   o->interval.fractionPosition(),
                                                   o->interval.directionPosition(), separators);
                 if (!t)
-                    return Outcome{{"PTempo", {}}, "no interval"};
-                return Outcome{{"PTempo", {line(calc::newTempoName, *t)}}, {}};
+                    return Outcome{{std::string(calc::pTempoTitle.tab), {}}, "no interval"};
+                return Outcome{{std::string(calc::pTempoTitle.tab), {line(calc::newTempoName, *t)}}, {}};
             }};
 }
 
@@ -542,7 +549,7 @@ Command transpose(CLI::App& root) {
             ->transform(wholeIn(-11, 11));
     return {app, [shift, only](const calc::Separators&) {
                 const calc::TransposeGrid grid = calc::transposeTable();
-                Outcome out{{"TransTable", {}}, {}};
+                Outcome out{{std::string(calc::transTableTitle.tab), {}}, {}};
                 for (int row = 0; row < calc::transposeRows; ++row) {
                     if (only->count() > 0 && calc::transposeHomeRow - row != *shift)
                         continue;
@@ -558,30 +565,29 @@ Command transpose(CLI::App& root) {
 
 Command advance(CLI::App& root) {
     struct Options {
-        int words = 1;
+        int words = calc::advanceWordsInput.start;
         std::string rate = "44100";
     };
     auto o = std::make_shared<Options>();
     CLI::App* app =
         root.add_subcommand("advance", "A PCM3348 advance-out amount in words, in milliseconds (48AdvOut)");
-    app->add_option("words,-w,--words", o->words, "Advance-out words, 1 to 250")
-        ->transform(wholeIn(1, 250))
-        ->capture_default_str();
+    addWhole(app, "words,-w,--words", o->words, calc::advanceWordsInput, "Advance-out words");
     addTableOption(
         app, "-r,--rate", o->rate, [](const std::string& t) { return rateIndex(t, calc::advanceRateTable); },
         rateList(calc::advanceRateTable), "Sampling rate");
-    return {app, [o](const calc::Separators& separators) {
-                const int rate = rateIndex(o->rate, calc::advanceRateTable).value_or(1);
-                const auto ms = calc::advanceOut(o->words, rate, separators);
-                if (!ms)
-                    return Outcome{{"48AdvOut", {}}, "no sampling rate"};
-                return Outcome{{"48AdvOut", {line(calc::advanceOutName, *ms)}}, {}};
-            }};
+    return {
+        app, [o](const calc::Separators& separators) {
+            const int rate = rateIndex(o->rate, calc::advanceRateTable).value_or(1);
+            const auto ms = calc::advanceOut(o->words, rate, separators);
+            if (!ms)
+                return Outcome{{std::string(calc::advanceOutTitle.tab), {}}, "no sampling rate"};
+            return Outcome{{std::string(calc::advanceOutTitle.tab), {line(calc::advanceOutName, *ms)}}, {}};
+        }};
 }
 
 Command memory(CLI::App& root) {
     struct Options {
-        int seconds = 1;
+        int seconds = calc::recordingTimeInput.start;
         std::string rate = "44100";
         std::string bits = "16";
         int channels = 1;
@@ -590,9 +596,7 @@ Command memory(CLI::App& root) {
     CLI::App* app = root.add_subcommand(
         "memory", "Storage size of uncompressed audio in bytes, kilobytes (1024 bytes) and megabytes "
                   "(1048576 bytes) (Memory)");
-    app->add_option("seconds,-s,--seconds", o->seconds, "Recording time in seconds, 1 to 3600")
-        ->transform(wholeIn(1, 3600))
-        ->capture_default_str();
+    addWhole(app, "seconds,-s,--seconds", o->seconds, calc::recordingTimeInput, "Recording time in seconds");
     addTableOption(
         app, "-r,--rate", o->rate, [](const std::string& t) { return rateIndex(t, calc::memoryRateTable); },
         rateList(calc::memoryRateTable), "Sampling rate");
@@ -612,8 +616,8 @@ Command memory(CLI::App& root) {
             const auto r = calc::memorySize(o->seconds, rateIndex(o->rate, calc::memoryRateTable).value_or(6),
                                             bitsIndex(o->bits).value_or(1), o->channels - 1, separators);
             if (!r)
-                return Outcome{{"Memory", {}}, "no sampling setting"};
-            return Outcome{{"Memory",
+                return Outcome{{std::string(calc::memoryTitle.tab), {}}, "no sampling setting"};
+            return Outcome{{std::string(calc::memoryTitle.tab),
                             {line(calc::sizeBytesName, r->bytes), line(calc::sizeKilobytesName, r->kilobytes),
                              line(calc::sizeMegabytesName, r->megabytes)}},
                            {}};

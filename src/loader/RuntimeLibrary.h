@@ -22,6 +22,18 @@ void* openLibrary(const char* file, const char* what, std::string* error);
 void* findSymbol(void* library, const char* name);
 std::string missingSymbol(const char* what, const char* name);
 
+// Inside a table's struct: one member per call of CALLS (an X-macro list of the library's functions),
+// typed from the library's own declaration, and the list of them as data for loadTable. The struct
+// adds `file` and `what`.
+#define PENDREL_LOADER_MEMBER(name) decltype(&::name) name = nullptr;
+#define PENDREL_LOADER_SYMBOL(name) ::pendrel::loader::Symbol{#name, &Self::name},
+#define PENDREL_LIBRARY_TABLE(Table, CALLS)                                                                  \
+    using Self = Table;                                                                                      \
+    CALLS(PENDREL_LOADER_MEMBER)                                                                             \
+    static constexpr auto symbols() {                                                                        \
+        return std::tuple{CALLS(PENDREL_LOADER_SYMBOL)};                                                     \
+    }
+
 template <typename Table> struct Loaded {
     Table table;
     std::string error;

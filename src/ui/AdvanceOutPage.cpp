@@ -20,7 +20,7 @@ AdvanceOutPage::AdvanceOutPage(const calc::Separators& separators, QWidget* pare
                 31);
 
     UpDownAvWord = makeUpDown(panel, QStringLiteral("UpDownAvWord"), QStringLiteral("avWord"), 34, 108, 40,
-                              15, 20, 1, 250, 1);
+                              15, 20, calc::advanceWordsInput);
     UpDownAvWord->edit()->setToolTip(QStringLiteral("Input Measure"));
     UpDownAvWord->setToolTip(QStringLiteral("UpDown Measure"));
     makeLabel(panel, QStringLiteral("Label34"), QStringLiteral("word"), 94, 113);

@@ -352,6 +352,19 @@ UpDownSpin* makeUpDown(QWidget* parent, const QString& spinName, const QString& 
     return spin;
 }
 
+UpDownSpin* makeUpDown(QWidget* parent, const QString& spinName, const QString& editName, int x, int y,
+                       int editWidth, int spinWidth, int height, const calc::WholeInput& input) {
+    return makeUpDown(parent, spinName, editName, x, y, editWidth, spinWidth, height, input.low, input.high,
+                      input.start);
+}
+
+QStringList itemsOf(std::span<const std::string_view> names) {
+    QStringList items;
+    for (std::string_view name : names)
+        items.append(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    return items;
+}
+
 QLabel* makeBoldLabel(QWidget* parent, const QString& name, const QString& text, int x, int y,
                       int pixelSize) {
     QLabel* label = makeLabel(parent, name, text, x, y);

@@ -8,17 +8,6 @@
 #include <QComboBox>
 
 namespace pendrel::ui {
-namespace {
-
-template <std::size_t N> QStringList itemsOf(const std::array<std::string_view, N>& names) {
-    QStringList items;
-    for (std::string_view name : names)
-        items.append(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
-    return items;
-}
-
-} // namespace
-
 int IntervalInputs::intervalIndex() const {
     return interval->currentIndex();
 }

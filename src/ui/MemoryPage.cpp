@@ -36,7 +36,7 @@ MemoryPage::MemoryPage(const calc::Separators& separators, QWidget* parent)
                 35);
 
     UpDownMeSec = makeUpDown(panel, QStringLiteral("UpDownMeSec"), QStringLiteral("Edit1"), 26, 108, 40, 15,
-                             20, 1, 3600, 1);
+                             20, calc::recordingTimeInput);
     UpDownMeSec->setThousandsSeparator(QString::fromStdString(separators.thousands));
     fitTexts(
         {{UpDownMeSec->edit(),

@@ -48,9 +48,8 @@ OffSyncPage::OffSyncPage(const tempo::SharedTempo& tempo, SharedTimecodeSettings
                                       .emblem = QStringLiteral("Image20"),
                                       .emblemResource = QStringLiteral(":/pictures/sync-device.svg")});
 
-    Bit = makeRadioGroup(this, QStringLiteral("Bit"), QStringLiteral(" Bit ? "),
-                         {QStringLiteral("4tech"), QStringLiteral("80bit"), QStringLiteral("100sf")}, 1, 9,
-                         44, 84, 78);
+    Bit = makeRadioGroup(this, QStringLiteral("Bit"), QStringLiteral(" Bit ? "), itemsOf(calc::bitTypeNames),
+                         1, 9, 44, 84, 78);
     connect(Bit, &RadioGroup::clicked, this, &OffSyncPage::BitClick);
 
     Frame = makeRadioGroup(this, QStringLiteral("Frame"), QStringLiteral(" Frame ? "),

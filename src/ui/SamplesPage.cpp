@@ -48,7 +48,7 @@ SamplesPage::SamplesPage(const calc::Separators& separators, QWidget* parent)
     makePicture(setup, QStringLiteral("Image36"), QStringLiteral(":/pictures/bars-count.svg"), 118, 22, 40,
                 20);
     UpDownSaMes = makeUpDown(setup, QStringLiteral("UpDownSaMes"), QStringLiteral("Edit3"), 164, 22, 42, 15,
-                             20, 1, 200, 1);
+                             20, calc::loopLengthInput);
     UpDownSaMes->edit()->setToolTip(QStringLiteral("Input Measure"));
     UpDownSaMes->edit()->setCursor(Qt::ArrowCursor);
     UpDownSaMes->setToolTip(QStringLiteral("UpDown Measure"));

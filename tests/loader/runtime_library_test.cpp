@@ -11,34 +11,26 @@ extern "C" int pendrel_no_such_call(int);
 
 namespace {
 
-using pendrel::loader::Symbol;
+#define C_CALLS(X) X(strlen) X(atoi)
+#define LACKING_CALLS(X) X(strlen) X(pendrel_no_such_call)
 
+// Tables built as libpulse's and libjack's are, over the C library.
 struct CLibrary {
-    decltype(&::strlen) strlen = nullptr;
-    decltype(&::atoi) atoi = nullptr;
+    PENDREL_LIBRARY_TABLE(CLibrary, C_CALLS)
     static constexpr const char* file = "libc.so.6";
     static constexpr const char* what = "the C library";
-    static constexpr auto symbols() {
-        return std::tuple{Symbol{"strlen", &CLibrary::strlen}, Symbol{"atoi", &CLibrary::atoi}};
-    }
 };
 
 struct LackingLibrary {
-    decltype(&::strlen) strlen = nullptr;
-    decltype(&::pendrel_no_such_call) missing = nullptr;
+    PENDREL_LIBRARY_TABLE(LackingLibrary, LACKING_CALLS)
     static constexpr const char* file = "libc.so.6";
     static constexpr const char* what = "the C library";
-    static constexpr auto symbols() {
-        return std::tuple{Symbol{"strlen", &LackingLibrary::strlen},
-                          Symbol{"pendrel_no_such_call", &LackingLibrary::missing}};
-    }
 };
 
 struct AbsentLibrary {
-    decltype(&::strlen) strlen = nullptr;
+    PENDREL_LIBRARY_TABLE(AbsentLibrary, C_CALLS)
     static constexpr const char* file = "libpendrel-absent.so.0";
     static constexpr const char* what = "the absent library";
-    static constexpr auto symbols() { return std::tuple{Symbol{"strlen", &AbsentLibrary::strlen}}; }
 };
 
 TEST(RuntimeLibrary, every_call_is_found_and_callable_through_its_typed_member) {

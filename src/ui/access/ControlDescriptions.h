@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "calc/ResultNames.h"
+#include "calc/Catalogue.h"
 
 #include <array>
 #include <span>
@@ -52,6 +52,12 @@ namespace controls {
 constexpr ControlDescription input(std::string_view name, std::string_view label, std::string_view unit,
                                    std::string_view spoken, std::string_view description = {}) {
     return {.name = name, .label = label, .unit = unit, .spoken = spoken, .description = description};
+}
+
+// An input the catalogue describes, labelled as pendrel-calc labels it.
+constexpr ControlDescription input(std::string_view name, const calc::WholeInput& what,
+                                   std::string_view spoken) {
+    return input(name, what.label, what.unit, spoken);
 }
 
 // A second control for the same value (a spin button beside its edit, a track
@@ -114,7 +120,7 @@ constexpr ControlDescription button(std::string_view name, std::string_view spok
 // else the usual symbol; the spoken name spells the unit out.
 inline constexpr std::array delayMsControls = followedBy(
     std::array{
-        input("Tempo1", "Tempo", "bpm", "Tempo, beats per minute"),
+        input("Tempo1", calc::tempoInput, "Tempo, beats per minute"),
         mirror("UpDownTempo1", "Tempo, beats per minute"),
         mirror("TrackBar1", "Tempo slider, beats per minute"),
     },
@@ -124,7 +130,7 @@ inline constexpr std::array delayMsControls = followedBy(
 // The timecode texts carry their own units ("0s 15f 0b").
 inline constexpr std::array delayTcControls = followedBy(
     std::array{
-        input("Tempo4", "Tempo", "bpm", "Tempo, beats per minute"),
+        input("Tempo4", calc::tempoInput, "Tempo, beats per minute"),
         mirror("UpDownTempo4", "Tempo, beats per minute"),
         mirror("TrackBar4", "Tempo slider, beats per minute"),
     },
@@ -142,7 +148,7 @@ inline constexpr std::array pitchControls = {
 };
 
 inline constexpr std::array autoPanControls = {
-    input("Tempo2", "Tempo", "bpm", "Tempo, beats per minute"),
+    input("Tempo2", calc::tempoInput, "Tempo, beats per minute"),
     mirror("UpDownTempo2", "Tempo, beats per minute"),
     mirror("TrackBar2", "Tempo slider, beats per minute"),
     result("D1_1", {calc::noteNames[0], calc::delayMsUnit}, "Half note time, milliseconds"),
@@ -155,14 +161,14 @@ inline constexpr std::array autoPanControls = {
 };
 
 inline constexpr std::array offSyncControls = {
-    input("Tempo3", "Tempo", "bpm", "Tempo, beats per minute"),
+    input("Tempo3", calc::tempoInput, "Tempo, beats per minute"),
     mirror("UpDownTempo3", "Tempo, beats per minute"),
     mirror("TrackBar3", "Tempo slider, beats per minute"),
     choice("Bit", "Bit type", "Bit ?", "Sub-frame units per frame"),
     choice("Frame", "Frame rate", "Frame ?", "Frames per second"),
-    input("Beat", "Beat type", "beats per bar", "Beat type, beats per bar"),
+    input("Beat", calc::beatTypeInput, "Beat type, beats per bar"),
     mirror("UpDownBeat", "Beat type, beats per bar"),
-    input("Measure", "Measure", "bar", "Measure, bars"),
+    input("Measure", calc::measureInput, "Measure, bars"),
     mirror("UpDownMesure", "Measure, bars"),
     result("Dm", calc::offsetNames.dm, "DASH sync offset, minutes"),
     result("Ds", calc::offsetNames.ds, "DASH sync offset, seconds"),
@@ -209,7 +215,7 @@ inline constexpr std::array offShiftControls = {
 };
 
 inline constexpr std::array metronomeControls = {
-    input("Tempo5", "Tempo", "bpm", "Tempo, beats per minute"),
+    input("Tempo5", calc::tempoInput, "Tempo, beats per minute"),
     mirror("UpDownTempo5", "Tempo, beats per minute"),
     mirror("TrackBar5", "Tempo slider, beats per minute"),
     button("Button1", "Start metronome"),
@@ -217,12 +223,12 @@ inline constexpr std::array metronomeControls = {
 };
 
 inline constexpr std::array cmTimeControls = {
-    input("cmTempo", "Tempo", "bpm", "Tempo, beats per minute"),
+    input("cmTempo", calc::tempoInput, "Tempo, beats per minute"),
     mirror("UpDownCmTempo", "Tempo, beats per minute"),
     mirror("TrackBarCm", "Tempo slider, beats per minute"),
-    input("cmBeat", "Beat type", "beats per bar", "Beat type, beats per bar"),
+    input("cmBeat", calc::beatTypeInput, "Beat type, beats per bar"),
     mirror("UpDownCmBeat", "Beat type, beats per bar"),
-    input("cmMesure", "Measure", "bar", "Measure, bars"),
+    input("cmMesure", calc::measureInput, "Measure, bars"),
     mirror("UpDownCmMes", "Measure, bars"),
     input("cmMin", calc::playingMinutesName.label, calc::playingMinutesName.unit, "Playing time, minutes"),
     mirror("UpDownCmMin", "Playing time, minutes"),
@@ -239,14 +245,14 @@ inline constexpr std::array cmTimeControls = {
 };
 
 inline constexpr std::array advanceOutControls = {
-    input("avWord", "Advance out", "word", "Advance out, words"),
+    input("avWord", calc::advanceWordsInput, "Advance out, words"),
     mirror("UpDownAvWord", "Advance out, words"),
     choice("selFreq", "Sampling rate", "Sampling Rate", "Sampling rate of the recorder"),
     result("avAns", calc::advanceOutName, "Advance out, milliseconds"),
 };
 
 inline constexpr std::array memoryControls = {
-    input("Edit1", "Recording time", "s", "Recording time, seconds"),
+    input("Edit1", calc::recordingTimeInput, "Recording time, seconds"),
     mirror("UpDownMeSec", "Recording time, seconds"),
     input("memFreq", "Sampling rate", "", "Sampling rate"),
     input("memBit", "Sample width", "", "Sample width"),
@@ -259,11 +265,11 @@ inline constexpr std::array memoryControls = {
 inline constexpr std::array samplesControls =
     followedBy(followedBy(
                    std::array{
-                       input("Edit2", "Tempo", "bpm", "Tempo, beats per minute"),
+                       input("Edit2", calc::tempoInput, "Tempo, beats per minute"),
                        mirror("UpDownTempoSample", "Tempo, beats per minute"),
                        mirror("TrackBarSample", "Tempo slider, beats per minute"),
                        input("saFreq", "Sampling rate", "", "Sampling rate"),
-                       input("Edit3", "Loop length", "bar", "Loop length, bars"),
+                       input("Edit3", calc::loopLengthInput, "Loop length, bars"),
                        mirror("UpDownSaMes", "Loop length, bars"),
                    },
                    noteResults<4>({"sp2", "sp4", "sp8", "sp16"}, calc::samplesUnit, ", samples")),
@@ -279,7 +285,7 @@ inline constexpr std::array transTableControls = {
 
 inline constexpr std::array notePanControls = followedBy(
     std::array{
-        input("Edit4", "Tempo", "bpm", "Tempo, beats per minute"),
+        input("Edit4", calc::tempoInput, "Tempo, beats per minute"),
         mirror("UpDownPNote", "Tempo, beats per minute"),
         mirror("TrackBarPNote", "Tempo slider, beats per minute"),
     },
@@ -288,7 +294,7 @@ inline constexpr std::array notePanControls = followedBy(
         calc::notePanUnit, " pan rate, hertz"));
 
 inline constexpr std::array pTempoControls = {
-    input("Edit5", "Tempo", "bpm", "Tempo, beats per minute"),
+    input("Edit5", calc::tempoInput, "Tempo, beats per minute"),
     mirror("UpDownpTempo", "Tempo, beats per minute"),
     mirror("TrackBarpTempo", "Tempo slider, beats per minute"),
     input("ptInterval", "Interval", "", "Interval"),

@@ -6,6 +6,62 @@
 
 namespace pendrel::calc {
 
+// The pages' facts, in one place: each page's title, its inputs' labels, units, ranges and start-up
+// values, the fixed lists' items, and its results' labels and units. The window's pages, the screen
+// reader's names and pendrel-calc all read them here, so a text is typed once.
+
+// A page's title: the caption of its tab, and of the Page menu's item that shows it.
+struct PageTitle {
+    std::string_view tab;
+    std::string_view menuCaption;
+};
+
+inline constexpr PageTitle frontPageTitle = {"FrontPage", "Front Page"};
+inline constexpr PageTitle delayMsTitle = {"dl-MS", "DelayTime MS"};
+inline constexpr PageTitle delayTcTitle = {"dl-TC", "DelayTime TC"};
+inline constexpr PageTitle pitchTitle = {"Pitch", "Pitch"};
+inline constexpr PageTitle autoPanTitle = {"AutoPan", "AutoPan Rate"};
+inline constexpr PageTitle offSyncTitle = {"OffSync", "Offset To Sync"};
+inline constexpr PageTitle offShiftTitle = {"OffShift", "Offset To Shift"};
+inline constexpr PageTitle metronomeTitle = {"Metronome", "Metronome"};
+inline constexpr PageTitle cmTimeTitle = {"CM-Time", "CM-Time"};
+inline constexpr PageTitle advanceOutTitle = {"48AdvOut", "48Advance Out"};
+inline constexpr PageTitle memoryTitle = {"Memory", "Memory"};
+inline constexpr PageTitle samplesTitle = {"Samples", "Samples"};
+inline constexpr PageTitle transTableTitle = {"TransTable", "Transpose Table"};
+inline constexpr PageTitle notePanTitle = {"NotePan", "Auto Pan for Note"};
+inline constexpr PageTitle pTempoTitle = {"PTempo", "Pitch to Tempo"};
+
+// A whole number a page's spin button sets: its label and unit as a copied page and pendrel-calc
+// write them, its range, and the value the page starts with.
+struct WholeInput {
+    std::string_view label;
+    std::string_view unit;
+    int low;
+    int high;
+    int start;
+};
+
+// The shared tempo: every tempo page's spin button and track bar, and pendrel-calc's --tempo.
+inline constexpr WholeInput tempoInput = {"Tempo", "bpm", 1, 240, 120};
+inline constexpr WholeInput beatTypeInput = {"Beat type", "beats per bar", 2, 8, 4};
+// The OffSync and OffShift pages' run of bars (the CM-Time page's bar count is a text of its own).
+inline constexpr WholeInput measureInput = {"Measure", "bar", 1, 200, 1};
+inline constexpr WholeInput loopLengthInput = {"Loop length", "bar", 1, 200, 1};
+inline constexpr WholeInput advanceWordsInput = {"Advance out", "word", 1, 250, 1};
+inline constexpr WholeInput recordingTimeInput = {"Recording time", "s", 1, 3600, 1};
+
+// The Pitch and PTempo pages' lists: the intervals, "Unison" to "Octave" (entry i is i semitones), and
+// the extra fractions of a semitone.
+inline constexpr std::array<std::string_view, 13> intervalNames = {
+    "Unison", "Min2th", "Maj2th", "Min3rd", "Maj3rd", "Per4th", "Aug4th",
+    "Per5th", "Min6th", "Maj6th", "Min7th", "Maj7th", "Octave"};
+inline constexpr std::array<std::string_view, 6> halfToneNames = {"00.0%", "6.25%", "12.5%",
+                                                                  "25.0%", "50.0%", "75.0%"};
+
+// The sub-frame units a frame is divided into, as the OffSync page's radio group lists them.
+inline constexpr std::array<std::string_view, 3> bitTypeNames = {"4tech", "80bit", "100sf"};
+
 // What a result is and its unit, as a copied page and pendrel-calc both write
 // it: "Half note: 1237.11 ms". The unit is the word the page shows beside the
 // figure ("frame", "byte"), or the usual symbol where the page shows none; it
