@@ -59,8 +59,24 @@ inline constexpr std::array<std::string_view, 13> intervalNames = {
 inline constexpr std::array<std::string_view, 6> halfToneNames = {"00.0%", "6.25%", "12.5%",
                                                                   "25.0%", "50.0%", "75.0%"};
 
-// The sub-frame units a frame is divided into, as the OffSync page's radio group lists them.
+// The sub-frame units a frame is divided into, and the frame rates, as the OffSync page's radio groups
+// list them.
 inline constexpr std::array<std::string_view, 3> bitTypeNames = {"4tech", "80bit", "100sf"};
+inline constexpr std::array<std::string_view, 2> frameRateNames = {"25 fps", "30 fps"};
+
+// The sampling rates of each page's list, spelled as the lists have always shown them (the Samples
+// page's fourth with a lower-case "kHz", the Memory page's fourth with "Khz"), one item for each entry
+// of the page's table of rates.
+inline constexpr std::array<std::string_view, 6> sampleRateNames = {" 8.000 KHz", "11.025 KHz", "22.050 KHz",
+                                                                    "32.000 kHz", "44.100 KHz", "48.000 KHz"};
+inline constexpr std::array<std::string_view, 3> advanceRateNames = {"44.056 KHz", "44.1KHz", "48 KHz"};
+inline constexpr std::array<std::string_view, 12> memoryRateNames = {
+    "8 KHz",    "11.025 KHz", "16 KHz",   "22.050 Khz", "32 KHz",    "44.056 KHz",
+    "44.1 KHz", "48 KHz",     "88.2 KHz", "96 KHz",     "176.4 KHz", "192 KHz"};
+inline constexpr std::array<std::string_view, 5> memoryBitNames = {"8 bit", "16 bit", "20 bit", "24 bit",
+                                                                   "32 bit"};
+inline constexpr std::array<std::string_view, 8> memoryChannelNames = {"x 1", "x 2", "x 3", "x 4",
+                                                                       "x 5", "x 6", "x 7", "x 8"};
 
 // What a result is and its unit, as a copied page and pendrel-calc both write
 // it: "Half note: 1237.11 ms". The unit is the word the page shows beside the

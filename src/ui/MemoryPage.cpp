@@ -13,21 +13,11 @@
 #include <QLineEdit>
 
 namespace pendrel::ui {
-namespace {
 
-const QStringList rateItems = {
-    QStringLiteral("8 KHz"),      QStringLiteral("11.025 KHz"), QStringLiteral("16 KHz"),
-    QStringLiteral("22.050 Khz"), QStringLiteral("32 KHz"),     QStringLiteral("44.056 KHz"),
-    QStringLiteral("44.1 KHz"),   QStringLiteral("48 KHz"),     QStringLiteral("88.2 KHz"),
-    QStringLiteral("96 KHz"),     QStringLiteral("176.4 KHz"),  QStringLiteral("192 KHz"),
-};
-const QStringList bitItems = {QStringLiteral("8 bit"), QStringLiteral("16 bit"), QStringLiteral("20 bit"),
-                              QStringLiteral("24 bit"), QStringLiteral("32 bit")};
-const QStringList channelItems = {QStringLiteral("x 1"), QStringLiteral("x 2"), QStringLiteral("x 3"),
-                                  QStringLiteral("x 4"), QStringLiteral("x 5"), QStringLiteral("x 6"),
-                                  QStringLiteral("x 7"), QStringLiteral("x 8")};
-
-} // namespace
+// One list item for each entry of the calculation's tables.
+static_assert(calc::memoryRateNames.size() == calc::memoryRateTable.size() &&
+              calc::memoryBitNames.size() == calc::memoryBitsTable.size() &&
+              calc::memoryChannelNames.size() == calc::memoryChannelTable.size());
 
 MemoryPage::MemoryPage(const calc::Separators& separators, QWidget* parent)
     : QWidget(parent), m_separators(separators) {
@@ -47,9 +37,12 @@ MemoryPage::MemoryPage(const calc::Separators& separators, QWidget* parent)
 
     QGroupBox* sampling = makeGroupBox(panel, QStringLiteral("GroupBox18"),
                                        QStringLiteral(" Sampling Setting"), 115, 16, 145, 169);
-    memFreq = makeComboBox(sampling, QStringLiteral("memFreq"), rateItems, 24, 40, 100, 20, true);
-    memBit = makeComboBox(sampling, QStringLiteral("memBit"), bitItems, 24, 84, 100, 20, true);
-    memMS = makeComboBox(sampling, QStringLiteral("memMS"), channelItems, 24, 128, 100, 20, true);
+    memFreq = makeComboBox(sampling, QStringLiteral("memFreq"), itemsOf(calc::memoryRateNames), 24, 40, 100,
+                           20, true);
+    memBit = makeComboBox(sampling, QStringLiteral("memBit"), itemsOf(calc::memoryBitNames), 24, 84, 100, 20,
+                          true);
+    memMS = makeComboBox(sampling, QStringLiteral("memMS"), itemsOf(calc::memoryChannelNames), 24, 128, 100,
+                         20, true);
     memFreq->setCurrentIndex(6);
     memBit->setCurrentIndex(1);
     memMS->setCurrentIndex(0);

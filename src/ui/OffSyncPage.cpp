@@ -15,6 +15,10 @@
 #include <QLineEdit>
 
 namespace pendrel::ui {
+
+// One radio button for each entry of the calculation's tables.
+static_assert(calc::bitTypeNames.size() == calc::bitTypeTable.size() &&
+              calc::frameRateNames.size() == calc::frameRateTable.size());
 namespace {
 
 struct ResultCell {
@@ -53,7 +57,7 @@ OffSyncPage::OffSyncPage(const tempo::SharedTempo& tempo, SharedTimecodeSettings
     connect(Bit, &RadioGroup::clicked, this, &OffSyncPage::BitClick);
 
     Frame = makeRadioGroup(this, QStringLiteral("Frame"), QStringLiteral(" Frame ? "),
-                           {QStringLiteral("25 fps"), QStringLiteral("30 fps")}, 1, 99, 44, 84, 78);
+                           itemsOf(calc::frameRateNames), 1, 99, 44, 84, 78);
     connect(Frame, &RadioGroup::clicked, this, &OffSyncPage::FrameClick);
 
     const BarInputs bars = makeBarInputs(this, {.beatGroup = QStringLiteral("GroupBox8"),
