@@ -47,6 +47,10 @@ inline constexpr WholeInput tempoInput = {"Tempo", "bpm", 1, 240, 120};
 inline constexpr WholeInput beatTypeInput = {"Beat type", "beats per bar", 2, 8, 4};
 // The OffSync and OffShift pages' run of bars (the CM-Time page's bar count is a text of its own).
 inline constexpr WholeInput measureInput = {"Measure", "bar", 1, 200, 1};
+// The OffShift page's target time; its frames and sub-frame units run to one below the frame rate and
+// the units per frame.
+inline constexpr WholeInput targetMinutesInput = {"Target minutes", "min", 0, 59, 0};
+inline constexpr WholeInput targetSecondsInput = {"Target seconds", "s", 0, 59, 0};
 inline constexpr WholeInput loopLengthInput = {"Loop length", "bar", 1, 200, 1};
 inline constexpr WholeInput advanceWordsInput = {"Advance out", "word", 1, 250, 1};
 inline constexpr WholeInput recordingTimeInput = {"Recording time", "s", 1, 3600, 1};

@@ -383,8 +383,8 @@ Command shift(CLI::App& root) {
     struct Options {
         SettingsOptions settings;
         std::string direction = "advance";
-        int minutes = 0;
-        int seconds = 0;
+        int minutes = calc::targetMinutesInput.start;
+        int seconds = calc::targetSecondsInput.start;
         int frames = 0;
         int units = 0;
     };
@@ -396,12 +396,8 @@ Command shift(CLI::App& root) {
     addTableOption(
         app, "--direction", o->direction, [](const std::string& t) { return byName(t, shiftDirectionNames); },
         "advance or delay", "Direction");
-    app->add_option("--target-min", o->minutes, "Target minutes, 0 to 59")
-        ->transform(wholeIn(0, 59))
-        ->capture_default_str();
-    app->add_option("--target-sec", o->seconds, "Target seconds, 0 to 59")
-        ->transform(wholeIn(0, 59))
-        ->capture_default_str();
+    addWhole(app, "--target-min", o->minutes, calc::targetMinutesInput, "Target minutes");
+    addWhole(app, "--target-sec", o->seconds, calc::targetSecondsInput, "Target seconds");
     app->add_option("--target-frame", o->frames, "Target frames, 0 to one below the frame rate")
         ->transform(wholeIn(0, 29))
         ->capture_default_str();

@@ -53,8 +53,8 @@ constexpr int rowHeight = 14;
 
 // The target time's fields, each with its unit after it.
 constexpr std::array<TimeField, 4> targetFields = {{
-    {"UpDownMin", "TargetMin", "UpDown Min", "Label1", "min", 8, 26, 59},
-    {"UpDownSec", "TargetSec", "UpDown Sec", "Label2", "sec", 84, 26, 59},
+    {"UpDownMin", "TargetMin", "UpDown Min", "Label1", "min", 8, 26, calc::targetMinutesInput.high},
+    {"UpDownSec", "TargetSec", "UpDown Sec", "Label2", "sec", 84, 26, calc::targetSecondsInput.high},
     {"UpDownFrame", "TargetFrame", "UpDown Frame", "Label10", "frame", 160, 26, 29},
     {"UpDownBit", "TargetBit", "UpDown Bit", "Type2", "bit", 248, 26, 79},
 }};

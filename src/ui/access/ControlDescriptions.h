@@ -182,9 +182,9 @@ inline constexpr std::array offSyncControls = {
 inline constexpr std::array offShiftControls = {
     choice("Direction2", "Direction", "Direction",
            "Advance: the edit point before the target; Delay: after it"),
-    input("TargetMin", "Target minutes", "min", "Target time, minutes"),
+    input("TargetMin", calc::targetMinutesInput, "Target time, minutes"),
     mirror("UpDownMin", "Target time, minutes"),
-    input("TargetSec", "Target seconds", "s", "Target time, seconds"),
+    input("TargetSec", calc::targetSecondsInput, "Target time, seconds"),
     mirror("UpDownSec", "Target time, seconds"),
     input("TargetFrame", "Target frames", "frame", "Target time, frames"),
     mirror("UpDownFrame", "Target time, frames"),
