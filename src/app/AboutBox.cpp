@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/AboutBox.h"
 
+#include "calc/Version.h"
 #include "ui/Controls.h"
 
 #include <QApplication>
@@ -26,7 +27,7 @@ TAboutBox::TAboutBox(QWidget* parent)
 
     Panel1 = ui::makePanel(this, QStringLiteral("Panel1"), 10, 16, 273, 89);
     // Both labels keep their designed boxes rather than the size of their text.
-    Label1 = ui::makeBoldLabel(Panel1, QStringLiteral("Label1"), QStringLiteral("Pendrel for Windows v1.7.5"),
+    Label1 = ui::makeBoldLabel(Panel1, QStringLiteral("Label1"), QString::fromStdString(calc::programTitle()),
                                24, 24);
     Label1->resize(229, 12);
     Label2 = ui::makeLabel(Panel1, QStringLiteral("Label2"),

@@ -6,6 +6,7 @@
 #include "app/MailHP.h"
 #include "app/TapTempoInput.h"
 #include "audio/ClickPlayer.h"
+#include "calc/Version.h"
 #include "ui/AutoPanPage.h"
 #include "ui/Controls.h"
 #include "ui/DelayMsPage.h"
@@ -56,7 +57,7 @@ TCalcForm::TCalcForm(const calc::Separators& separators, QWidget* parent)
     : QMainWindow(parent), m_separators(separators) {
     initResources();
     setObjectName(s("CalcForm"));
-    setWindowTitle(s("Pendrel for Windows v1.7.5"));
+    setWindowTitle(QString::fromStdString(calc::programTitle()));
     // Fixed border: a close box and minimize, no maximize.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

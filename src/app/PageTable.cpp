@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/PageTable.h"
 
+#include "calc/Catalogue.h"
 #include "ui/AdvanceOutPage.h"
 #include "ui/AutoPanPage.h"
 #include "ui/CmTimePage.h"
@@ -33,29 +34,29 @@ template <auto Routine> void run(QWidget* page) {
 }
 
 using Names = std::array<std::string_view, 2>;
-constexpr Names kDelayMsMirrors = {"UpDownTempo1", "TrackBar1"};
-constexpr Names kDelayTcMirrors = {"UpDownTempo4", "TrackBar4"};
-constexpr Names kAutoPanMirrors = {"UpDownTempo2", "TrackBar2"};
-constexpr Names kOffSyncMirrors = {"UpDownTempo3", "TrackBar3"};
-constexpr std::array<std::string_view, 1> kOffShiftMirrors = {"OTempo"};
-constexpr Names kMetronomeMirrors = {"UpDownTempo5", "TrackBar5"};
-constexpr Names kCmTimeMirrors = {"UpDownCmTempo", "TrackBarCm"};
-constexpr Names kSamplesMirrors = {"UpDownTempoSample", "TrackBarSample"};
-constexpr Names kNotePanMirrors = {"UpDownPNote", "TrackBarPNote"};
-constexpr Names kPTempoMirrors = {"UpDownpTempo", "TrackBarpTempo"};
+constexpr Names delayMsMirrors = {"UpDownTempo1", "TrackBar1"};
+constexpr Names delayTcMirrors = {"UpDownTempo4", "TrackBar4"};
+constexpr Names autoPanMirrors = {"UpDownTempo2", "TrackBar2"};
+constexpr Names offSyncMirrors = {"UpDownTempo3", "TrackBar3"};
+constexpr std::array<std::string_view, 1> offShiftMirrors = {"OTempo"};
+constexpr Names metronomeMirrors = {"UpDownTempo5", "TrackBar5"};
+constexpr Names cmTimeMirrors = {"UpDownCmTempo", "TrackBarCm"};
+constexpr Names samplesMirrors = {"UpDownTempoSample", "TrackBarSample"};
+constexpr Names notePanMirrors = {"UpDownPNote", "TrackBarPNote"};
+constexpr Names pTempoMirrors = {"UpDownpTempo", "TrackBarpTempo"};
 
 namespace controls = ui::controls;
 
-constexpr std::array<PageRow, 15> kPages = {{
+constexpr std::array<PageRow, 15> pageRows = {{
     {.sheet = "TabAbout",
-     .tab = "FrontPage",
+     .tab = calc::frontPageTitle.tab,
      .menuItem = "Top1",
-     .menuCaption = "Front Page",
+     .menuCaption = calc::frontPageTitle.menuCaption,
      .build = [](const PageContext&) -> QWidget* { return new ui::FrontPage(); }},
     {.sheet = "TabDelay",
-     .tab = "dl-MS",
+     .tab = calc::delayMsTitle.tab,
      .menuItem = "dlMS",
-     .menuCaption = "DelayTime MS",
+     .menuCaption = calc::delayMsTitle.menuCaption,
      .build = [](const PageContext& c) -> QWidget* {
          return new ui::DelayMsPage(c.tempo, c.separators,
                                     {.TimerMetro = c.TimerMetro, .TimeraPan = c.TimeraPan});
@@ -63,155 +64,155 @@ constexpr std::array<PageRow, 15> kPages = {{
      .recalculate = run<&ui::DelayMsPage::CalcDelayMS>,
      .startupStep = 2,
      .followsTempo = true,
-     .tempoMirrors = kDelayMsMirrors,
+     .tempoMirrors = delayMsMirrors,
      .mirrorStep = 1,
-     .controls = controls::kDelayMs},
+     .controls = controls::delayMsControls},
     {.sheet = "TabDelay2",
-     .tab = "dl-TC",
+     .tab = calc::delayTcTitle.tab,
      .menuItem = "dlTC1",
-     .menuCaption = "DelayTime TC",
+     .menuCaption = calc::delayTcTitle.menuCaption,
      .build = [](const PageContext& c) -> QWidget* { return new ui::DelayTcPage(c.tempo); },
      .recalculate = run<&ui::DelayTcPage::CalcDelayTC>,
      .startupStep = 3,
      .followsTempo = true,
-     .tempoMirrors = kDelayTcMirrors,
+     .tempoMirrors = delayTcMirrors,
      .mirrorStep = 4,
-     .controls = controls::kDelayTc},
+     .controls = controls::delayTcControls},
     {.sheet = "TabPitch",
-     .tab = "Pitch",
+     .tab = calc::pitchTitle.tab,
      .menuItem = "Pitch1",
-     .menuCaption = "Pitch",
+     .menuCaption = calc::pitchTitle.menuCaption,
      .build = [](const PageContext& c) -> QWidget* { return new ui::PitchPage(c.separators); },
      .recalculate = run<&ui::PitchPage::CalcPitch>,
      .startupStep = 4,
      .followsTempo = true,
-     .controls = controls::kPitch},
+     .controls = controls::pitchControls},
     {.sheet = "TabPan",
-     .tab = "AutoPan",
+     .tab = calc::autoPanTitle.tab,
      .menuItem = "AutoPan1",
-     .menuCaption = "AutoPan Rate",
+     .menuCaption = calc::autoPanTitle.menuCaption,
      .build = [](const PageContext& c) -> QWidget* { return new ui::AutoPanPage(c.tempo, c.separators); },
      .recalculate = run<&ui::AutoPanPage::CalcAutoPan>,
      .startupStep = 5,
      .followsTempo = true,
-     .tempoMirrors = kAutoPanMirrors,
+     .tempoMirrors = autoPanMirrors,
      .mirrorStep = 2,
-     .controls = controls::kAutoPan},
+     .controls = controls::autoPanControls},
     {.sheet = "TabOffset1",
-     .tab = "OffSync",
+     .tab = calc::offSyncTitle.tab,
      .menuItem = "OffSync1",
-     .menuCaption = "Offset To Sync",
+     .menuCaption = calc::offSyncTitle.menuCaption,
      .build = [](const PageContext& c) -> QWidget* {
          return new ui::OffSyncPage(c.tempo, c.timecode, c.separators);
      },
      .recalculate = run<&ui::OffSyncPage::CalcOffSync>,
      .startupStep = 6,
      .followsTempo = true,
-     .tempoMirrors = kOffSyncMirrors,
+     .tempoMirrors = offSyncMirrors,
      .mirrorStep = 3,
-     .controls = controls::kOffSync},
+     .controls = controls::offSyncControls},
     {.sheet = "TabOffset2",
-     .tab = "OffShift",
+     .tab = calc::offShiftTitle.tab,
      .menuItem = "OffShift1",
-     .menuCaption = "Offset To Shift",
+     .menuCaption = calc::offShiftTitle.menuCaption,
      .build = [](const PageContext& c) -> QWidget* {
          return new ui::OffShiftPage(c.tempo, c.timecode, c.separators);
      },
      .recalculate = run<&ui::OffShiftPage::CalcOffShift>,
      .startupStep = 7,
      .followsTempo = true,
-     .tempoMirrors = kOffShiftMirrors,
+     .tempoMirrors = offShiftMirrors,
      .mirrorStep = 7,
-     .controls = controls::kOffShift},
+     .controls = controls::offShiftControls},
     {.sheet = "TabMetro",
-     .tab = "Metronome",
+     .tab = calc::metronomeTitle.tab,
      .menuItem = "Metronome1",
-     .menuCaption = "Metronome",
+     .menuCaption = calc::metronomeTitle.menuCaption,
      .build = [](const PageContext& c) -> QWidget* {
          return new ui::MetronomePage(
              {.TimerMetro = c.TimerMetro, .MediaPlayer1 = c.MediaPlayer1, .showError = c.showError});
      },
-     .tempoMirrors = kMetronomeMirrors,
+     .tempoMirrors = metronomeMirrors,
      .mirrorStep = 5,
-     .controls = controls::kMetronome},
+     .controls = controls::metronomeControls},
     // Computed on its Calc. button alone; its own tempo pair takes the shared
     // tempo at start-up and never again.
     {.sheet = "CMTime",
-     .tab = "CM-Time",
+     .tab = calc::cmTimeTitle.tab,
      .menuItem = "CMTime1",
-     .menuCaption = "CM-Time",
+     .menuCaption = calc::cmTimeTitle.menuCaption,
      .build = [](const PageContext& c) -> QWidget* { return new ui::CmTimePage(c.separators); },
-     .tempoMirrors = kCmTimeMirrors,
-     .controls = controls::kCmTime},
+     .tempoMirrors = cmTimeMirrors,
+     .controls = controls::cmTimeControls},
     {.sheet = "P48AdvOut",
-     .tab = "48AdvOut",
+     .tab = calc::advanceOutTitle.tab,
      .menuItem = "N48AdvanceOut1",
-     .menuCaption = "48Advance Out",
+     .menuCaption = calc::advanceOutTitle.menuCaption,
      .build = [](const PageContext& c) -> QWidget* { return new ui::AdvanceOutPage(c.separators); },
      .recalculate = run<&ui::AdvanceOutPage::CalcAdvanceOut>,
      .startupStep = 9,
-     .controls = controls::kAdvanceOut},
+     .controls = controls::advanceOutControls},
     {.sheet = "Memory",
-     .tab = "Memory",
+     .tab = calc::memoryTitle.tab,
      .menuItem = "Memory1",
-     .menuCaption = "Memory",
+     .menuCaption = calc::memoryTitle.menuCaption,
      .build = [](const PageContext& c) -> QWidget* { return new ui::MemoryPage(c.separators); },
      .recalculate = run<&ui::MemoryPage::CalcMemory>,
      .startupStep = 10,
-     .controls = controls::kMemory},
+     .controls = controls::memoryControls},
     {.sheet = "Samples",
-     .tab = "Samples",
+     .tab = calc::samplesTitle.tab,
      .menuItem = "LoopSamples1",
-     .menuCaption = "Samples",
+     .menuCaption = calc::samplesTitle.menuCaption,
      .build = [](const PageContext& c) -> QWidget* { return new ui::SamplesPage(c.separators); },
      .recalculate = run<&ui::SamplesPage::CalcSamples>,
      .startupStep = 8,
      .followsTempo = true,
-     .tempoMirrors = kSamplesMirrors,
+     .tempoMirrors = samplesMirrors,
      .mirrorStep = 6,
-     .controls = controls::kSamples},
+     .controls = controls::samplesControls},
     // The chart is filled once, before the pages' routines run.
     {.sheet = "TransMtrx",
-     .tab = "TransTable",
+     .tab = calc::transTableTitle.tab,
      .menuItem = "TransposeMatrix1",
-     .menuCaption = "Transpose Table",
+     .menuCaption = calc::transTableTitle.menuCaption,
      .build = [](const PageContext&) -> QWidget* { return new ui::TransposePage(); },
      .recalculate = run<&ui::TransposePage::FillTransposeTable>,
      .startupStep = 1,
-     .controls = controls::kTransTable},
+     .controls = controls::transTableControls},
     {.sheet = "NotePan",
-     .tab = "NotePan",
+     .tab = calc::notePanTitle.tab,
      .menuItem = "LFO1",
-     .menuCaption = "Auto Pan for Note",
+     .menuCaption = calc::notePanTitle.menuCaption,
      .build = [](const PageContext& c) -> QWidget* { return new ui::NotePanPage(c.tempo, c.separators); },
      .recalculate = run<&ui::NotePanPage::CalcNotePan>,
      .startupStep = 11,
      .followsTempo = true,
-     .tempoMirrors = kNotePanMirrors,
+     .tempoMirrors = notePanMirrors,
      .mirrorStep = 8,
-     .controls = controls::kNotePan},
+     .controls = controls::notePanControls},
     {.sheet = "PTempo",
-     .tab = "PTempo",
+     .tab = calc::pTempoTitle.tab,
      .menuItem = "PitchtoTempo1",
-     .menuCaption = "Pitch to Tempo",
+     .menuCaption = calc::pTempoTitle.menuCaption,
      .build = [](const PageContext& c) -> QWidget* {
          return new ui::PitchToTempoPage(c.tempo, c.separators);
      },
      .recalculate = run<&ui::PitchToTempoPage::CalcPitchToTempo>,
      .startupStep = 12,
      .followsTempo = true,
-     .tempoMirrors = kPTempoMirrors,
+     .tempoMirrors = pTempoMirrors,
      .mirrorStep = 9,
-     .controls = controls::kPTempo},
+     .controls = controls::pTempoControls},
 }};
 
 // The steps `step` gives the rows, leaving out 0, run 1, 2, 3... with none twice or missing.
 template <typename Step> constexpr bool numberedFromOne(Step step) {
-    std::array<int, kPages.size()> seen{};
+    std::array<int, pageRows.size()> seen{};
     int count = 0;
-    for (const PageRow& row : kPages) {
+    for (const PageRow& row : pageRows) {
         const int n = step(row);
-        if (n < 0 || n > static_cast<int>(kPages.size()))
+        if (n < 0 || n > static_cast<int>(pageRows.size()))
             return false;
         if (n > 0) {
             ++seen[static_cast<std::size_t>(n - 1)];
@@ -226,9 +227,9 @@ template <typename Step> constexpr bool numberedFromOne(Step step) {
 }
 
 template <typename Field> constexpr bool unique(Field field) {
-    for (std::size_t i = 0; i < kPages.size(); ++i) {
-        for (std::size_t j = i + 1; j < kPages.size(); ++j) {
-            if (field(kPages[i]) == field(kPages[j]))
+    for (std::size_t i = 0; i < pageRows.size(); ++i) {
+        for (std::size_t j = i + 1; j < pageRows.size(); ++j) {
+            if (field(pageRows[i]) == field(pageRows[j]))
                 return false;
         }
     }
@@ -254,25 +255,25 @@ static_assert(numberedFromOne([](const PageRow& r) { return r.startupStep; }),
               "the start-up's routine steps must run 1, 2, 3... without a gap or a repeat");
 static_assert(numberedFromOne([](const PageRow& r) { return r.mirrorStep; }),
               "the mirrors' steps must run 1, 2, 3... without a gap or a repeat");
-static_assert(std::all_of(kPages.begin(), kPages.end(), wellFormed),
+static_assert(std::all_of(pageRows.begin(), pageRows.end(), wellFormed),
               "a page row lacks a name or a builder, or follows the tempo without a start-up step");
 
-constexpr std::array<ui::PageDescription, kPages.size()> describePages() {
-    std::array<ui::PageDescription, kPages.size()> pages{};
-    for (std::size_t i = 0; i < kPages.size(); ++i)
-        pages[i] = {kPages[i].sheet, kPages[i].controls};
+constexpr std::array<ui::PageDescription, pageRows.size()> describePages() {
+    std::array<ui::PageDescription, pageRows.size()> pages{};
+    for (std::size_t i = 0; i < pageRows.size(); ++i)
+        pages[i] = {pageRows[i].sheet, pageRows[i].controls};
     return pages;
 }
-constexpr std::array<ui::PageDescription, kPages.size()> kDescriptions = describePages();
+constexpr std::array<ui::PageDescription, pageRows.size()> descriptions = describePages();
 
 } // namespace
 
 std::span<const PageRow> pageTable() {
-    return kPages;
+    return pageRows;
 }
 
 std::span<const ui::PageDescription> pageDescriptions() {
-    return kDescriptions;
+    return descriptions;
 }
 
 } // namespace pendrel

@@ -184,8 +184,8 @@ void ClickPlayer::restartBeat() {
 
 void ClickPlayer::setTempoAt(int bpm, std::chrono::steady_clock::time_point beat) {
     if (bpm > 0)
-        moveTimeline(
-            {.bpm = bpm, .originNs = std::min(tempo::BeatTimeline::toNs(beat), tempo::BeatTimeline::nowNs())});
+        moveTimeline({.bpm = bpm,
+                      .originNs = std::min(tempo::BeatTimeline::toNs(beat), tempo::BeatTimeline::nowNs())});
 }
 
 void ClickPlayer::moveTimeline(const tempo::BeatTimeline& timeline) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "loader/RuntimeLibrary.h"
+
 #include <pulse/pulseaudio.h>
 
 #include <string>
@@ -54,9 +56,9 @@ namespace pendrel::audio {
     X(pa_usec_to_bytes)
 
 struct PulseApi {
-#define PENDREL_PULSE_MEMBER(name) decltype(&::name) name = nullptr;
-    PENDREL_PULSE_CALLS(PENDREL_PULSE_MEMBER)
-#undef PENDREL_PULSE_MEMBER
+    PENDREL_LIBRARY_TABLE(PulseApi, PENDREL_PULSE_CALLS)
+    static constexpr const char* file = "libpulse.so.0";
+    static constexpr const char* what = "the sound library libpulse";
 
     // Loads libpulse once per process, from any thread; null, with the reason in *error, when it is
     // missing or lacks a call. Later calls return the same table at once.

@@ -8,14 +8,14 @@ namespace pendrel::calc {
 
 namespace {
 
-constexpr long kBitsPerMinute = 144000;
-constexpr long kBitsPerSecond = 2400;
-constexpr long kBitsPerFrame = 80;
-constexpr long kFramesPerSecond = 30;
+constexpr long bitsPerMinute = 144000;
+constexpr long bitsPerSecond = 2400;
+constexpr long bitsPerFrame = 80;
+constexpr long framesPerSecond = 30;
 
 Integer playingTimeBits(const CmTimeInputs& in) {
-    return Integer(in.minutes) * kBitsPerMinute + Integer(in.seconds) * kBitsPerSecond +
-           Integer(in.frames) * kBitsPerFrame + in.bits;
+    return Integer(in.minutes) * bitsPerMinute + Integer(in.seconds) * bitsPerSecond +
+           Integer(in.frames) * bitsPerFrame + in.bits;
 }
 
 // A positive number read from a text, or nothing. Text that is not a decimal
@@ -50,10 +50,10 @@ CmTimeResult solveTempo(const CmTimeInputs& in, const Separators& separators) {
     // or not a number at all, leave nothing to solve.
     const auto bars = positiveDecimal(in.measureText, separators);
     if (sgn(bits) <= 0 || !bars)
-        return CmTimeMessage{std::string(kPlayingTimeNoValue)};
+        return CmTimeMessage{std::string(playingTimeNoValue)};
 
     // Bits per minute over bits per beat.
-    const Rational tempo = Rational(kBitsPerMinute * in.beatType) * *bars / Rational(bits);
+    const Rational tempo = Rational(bitsPerMinute * in.beatType) * *bars / Rational(bits);
     return CmTempoSolved{truncOf(tempo), twoDecimals(tempo, separators)};
 }
 
@@ -63,7 +63,7 @@ CmTimeResult solveMeasure(const CmTimeInputs& in, const Separators& separators) 
     const auto tempo = positiveDecimal(in.tempoText, separators);
     if (!tempo || in.beatType <= 0)
         return std::monostate{};
-    const Rational bitsPerBar = Rational(kBitsPerMinute * in.beatType) / *tempo;
+    const Rational bitsPerBar = Rational(bitsPerMinute * in.beatType) / *tempo;
     const Rational bars = Rational(playingTimeBits(in)) / bitsPerBar;
     return CmMeasureSolved{floorOf(bars), twoDecimals(bars, separators)};
 }
@@ -78,13 +78,13 @@ CmTimeResult solveTime(const CmTimeInputs& in, const Separators& separators) {
         return std::monostate{};
 
     const Rational seconds = Rational(60 * in.beatType) * *bars / *tempo;
-    const Rational bits = seconds * kBitsPerSecond;
-    const Integer wholeFrames = floorOf(bits / kBitsPerFrame);
+    const Rational bits = seconds * bitsPerSecond;
+    const Integer wholeFrames = floorOf(bits / bitsPerFrame);
     CmTimeSolved time;
     time.minutes = floorOf(seconds / 60);
     time.seconds = floorOf(seconds) % 60;
-    time.frames = wholeFrames % kFramesPerSecond;
-    time.bits = floorOf(bits - Rational(wholeFrames * kBitsPerFrame));
+    time.frames = wholeFrames % framesPerSecond;
+    time.bits = floorOf(bits - Rational(wholeFrames * bitsPerFrame));
     return time;
 }
 

@@ -10,7 +10,7 @@
 namespace pendrel::calc {
 
 // The one message of the program's own, shown when a tempo cannot be solved.
-inline constexpr std::string_view kPlayingTimeNoValue = "Playing Time is No Value!";
+inline constexpr std::string_view playingTimeNoValue = "Playing Time is No Value!";
 
 // What the CM-Time page's Calc. button reads. The playing time is a 30 fps
 // non-drop, 80 bits per frame timecode: 2400 bits a second, 144000 a minute.

@@ -6,17 +6,17 @@
 namespace pendrel::calc {
 namespace {
 
-constexpr long kFramesPerSecond = 30;
-constexpr long kBitsPerFrame = 80;
-constexpr long kBitsPerSecond = kFramesPerSecond * kBitsPerFrame;
+constexpr long framesPerSecond = 30;
+constexpr long bitsPerFrame = 80;
+constexpr long bitsPerSecond = framesPerSecond * bitsPerFrame;
 
 } // namespace
 
 TimecodeSplit splitTimecode(const Rational& seconds) {
     // Whole bits first, then split them with integers: an exact whole number of
     // frames or bits can never come out one short this way.
-    const long bits = floorOf(seconds * kBitsPerSecond).get_si();
-    return {bits / kBitsPerSecond, bits % kBitsPerSecond / kBitsPerFrame, bits % kBitsPerFrame};
+    const long bits = floorOf(seconds * bitsPerSecond).get_si();
+    return {bits / bitsPerSecond, bits % bitsPerSecond / bitsPerFrame, bits % bitsPerFrame};
 }
 
 std::string timecodeText(const TimecodeSplit& split) {

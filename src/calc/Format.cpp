@@ -89,11 +89,12 @@ std::string formatNumber(const Rational& value, int decimals, const Separators& 
 }
 
 std::string formatGeneral(const Rational& value, const Separators& separators) {
-    constexpr int kPrecision = 15;
+    constexpr int significantDigits = 15;
     if (value.get_den() == 1)
         return formatInteger(value.get_num());
     const long e = decimalExponent(abs(value));
-    Rounded r = roundForDisplay(value, static_cast<int>(std::max<long>(0, kPrecision - 1 - e)), kPrecision);
+    Rounded r = roundForDisplay(value, static_cast<int>(std::max<long>(0, significantDigits - 1 - e)),
+                                significantDigits);
     while (r.decimals > 0 && mpz_divisible_ui_p(r.digits.get_mpz_t(), 10)) {
         r.digits /= 10;
         --r.decimals;

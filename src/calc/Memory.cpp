@@ -14,9 +14,9 @@ template <typename Table> std::optional<long> lookUp(const Table& table, int ind
 
 std::optional<MemoryResult> memorySize(int seconds, int rateIndex, int bitsIndex, int channelsIndex,
                                        const Separators& separators) {
-    const auto rate = lookUp(kMemoryRateTable, rateIndex);
-    const auto bits = lookUp(kMemoryBitsTable, bitsIndex);
-    const auto channels = lookUp(kMemoryChannelTable, channelsIndex);
+    const auto rate = lookUp(memoryRateTable, rateIndex);
+    const auto bits = lookUp(memoryBitsTable, bitsIndex);
+    const auto channels = lookUp(memoryChannelTable, channelsIndex);
     if (!rate || !bits || !channels)
         return std::nullopt;
     // Exact, so a size exactly halfway at the last decimal (7.8125 kb) always
@@ -24,11 +24,11 @@ std::optional<MemoryResult> memorySize(int seconds, int rateIndex, int bitsIndex
     // an hour of 192 kHz, 32 bit, eight channels), hence fifteen significant
     // digits rather than ten: no figure is ever cut short.
     const Rational bytes = ratio(*rate * *bits * *channels, 8) * seconds;
-    constexpr int kPrecision = 15;
+    constexpr int significantDigits = 15;
     return MemoryResult{
-        formatNumber(bytes, 0, separators, kPrecision),
-        formatNumber(bytes / 1024, 3, separators, kPrecision),
-        formatNumber(bytes / 1048576, 3, separators, kPrecision),
+        formatNumber(bytes, 0, separators, significantDigits),
+        formatNumber(bytes / 1024, 3, separators, significantDigits),
+        formatNumber(bytes / 1048576, 3, separators, significantDigits),
     };
 }
 

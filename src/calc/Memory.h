@@ -11,10 +11,10 @@ namespace pendrel::calc {
 
 // The Memory page's lists by position: sampling rate in hertz ("8 KHz" to
 // "192 KHz"), bits per sample ("8 bit" to "32 bit"), channels ("x 1" to "x 8").
-inline constexpr std::array<long, 12> kMemoryRateTable = {8000,  11025, 16000, 22050, 32000,  44056,
-                                                          44100, 48000, 88200, 96000, 176400, 192000};
-inline constexpr std::array<long, 5> kMemoryBitsTable = {8, 16, 20, 24, 32};
-inline constexpr std::array<long, 8> kMemoryChannelTable = {1, 2, 3, 4, 5, 6, 7, 8};
+inline constexpr std::array<long, 12> memoryRateTable = {8000,  11025, 16000, 22050, 32000,  44056,
+                                                         44100, 48000, 88200, 96000, 176400, 192000};
+inline constexpr std::array<long, 5> memoryBitsTable = {8, 16, 20, 24, 32};
+inline constexpr std::array<long, 8> memoryChannelTable = {1, 2, 3, 4, 5, 6, 7, 8};
 
 struct MemoryResult {
     std::string bytes;     // memAns, no decimals

@@ -9,9 +9,9 @@
 namespace pendrel::calc {
 
 // Sub-frame units per frame for the items of the Bit radio group ("4tech", "80bit", "100sf").
-inline constexpr std::array<int, 3> kBitTypeTable = {4, 80, 100};
+inline constexpr std::array<int, 3> bitTypeTable = {4, 80, 100};
 // Frames per second for the items of the Frame radio group ("25 fps", "30 fps").
-inline constexpr std::array<int, 2> kFrameRateTable = {25, 30};
+inline constexpr std::array<int, 2> frameRateTable = {25, 30};
 
 // Remainder of a floored division, never negative for a positive modulus: the
 // seconds within the minute, the frames within the second.

@@ -6,11 +6,11 @@
 namespace pendrel::calc {
 
 std::optional<double> pitchShiftTones(int intervalIndex, int halfToneIndex, int directionIndex) {
-    if (intervalIndex < 0 || static_cast<std::size_t>(intervalIndex) >= kIntervalTable.size() ||
-        halfToneIndex < 0 || static_cast<std::size_t>(halfToneIndex) >= kHalfToneTable.size())
+    if (intervalIndex < 0 || static_cast<std::size_t>(intervalIndex) >= intervalTable.size() ||
+        halfToneIndex < 0 || static_cast<std::size_t>(halfToneIndex) >= halfToneTable.size())
         return std::nullopt;
-    const double tones = kIntervalTable[static_cast<std::size_t>(intervalIndex)] +
-                         kHalfToneTable[static_cast<std::size_t>(halfToneIndex)];
+    const double tones = intervalTable[static_cast<std::size_t>(intervalIndex)] +
+                         halfToneTable[static_cast<std::size_t>(halfToneIndex)];
     // A downward unison becomes -0.0; its exact value is plain zero, so no text
     // ever carries a minus sign for it.
     return directionIndex == 1 ? -tones : tones;

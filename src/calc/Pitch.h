@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "calc/Catalogue.h"
 #include "calc/Format.h"
 
 #include <array>
@@ -12,17 +13,14 @@ namespace pendrel::calc {
 
 // Intervals in whole tones (an octave is six) by list position, "Unison" to
 // "Octave": entry i is i semitones. Shared by the Pitch and PTempo pages.
-inline constexpr std::array<double, 13> kIntervalTable = {0.0, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0,
-                                                          3.5, 4.0, 4.5, 5.0, 5.5, 6.0};
-inline constexpr std::array<std::string_view, 13> kIntervalNames = {
-    "Unison", "Min2th", "Maj2th", "Min3rd", "Maj3rd", "Per4th", "Aug4th",
-    "Per5th", "Min6th", "Maj6th", "Min7th", "Maj7th", "Octave"};
+inline constexpr std::array<double, 13> intervalTable = {0.0, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0,
+                                                         3.5, 4.0, 4.5, 5.0, 5.5, 6.0};
+// Their items, intervalNames, are in the catalogue.
 
 // Extra fractions of a semitone, also in whole tones: "12.5%" of a semitone is
 // 0.0625 of a whole tone. Every entry is exact in binary.
-inline constexpr std::array<double, 6> kHalfToneTable = {0.0, 0.03125, 0.0625, 0.125, 0.25, 0.375};
-inline constexpr std::array<std::string_view, 6> kHalfToneNames = {"00.0%", "6.25%", "12.5%",
-                                                                   "25.0%", "50.0%", "75.0%"};
+inline constexpr std::array<double, 6> halfToneTable = {0.0, 0.03125, 0.0625, 0.125, 0.25, 0.375};
+// Their items, halfToneNames, are in the catalogue.
 
 // The signed shift in whole tones for the three selections of either pitch page.
 // Direction position 1 is "Down"; every other position counts as "Up". Nullopt

@@ -10,7 +10,7 @@ namespace pendrel::calc {
 
 // The PTempo page's new tempo, with 4 decimals: `tempo` (the shared tempo,
 // 1..240) times the Pitch page's frequency ratio for the same three selections
-// (positions in kIntervalTable and kHalfToneTable; direction 1 is "Down").
+// (positions in intervalTable and halfToneTable; direction 1 is "Down").
 // Nullopt when a list position lies outside its table; the page then keeps
 // what it shows.
 std::optional<std::string> pitchToTempo(int tempo, int intervalIndex, int halfToneIndex, int directionIndex,

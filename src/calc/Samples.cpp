@@ -4,9 +4,9 @@
 namespace pendrel::calc {
 
 std::optional<SamplesResult> loopSamples(int rateIndex, int bars, int tempo, const Separators& separators) {
-    if (rateIndex < 0 || static_cast<std::size_t>(rateIndex) >= kSampleRateTable.size())
+    if (rateIndex < 0 || static_cast<std::size_t>(rateIndex) >= sampleRateTable.size())
         return std::nullopt;
-    const Rational perBeat = ratio(kSampleRateTable[static_cast<std::size_t>(rateIndex)] * 60, tempo);
+    const Rational perBeat = ratio(sampleRateTable[static_cast<std::size_t>(rateIndex)] * 60, tempo);
     const Rational loopBeats = Rational(4 * bars);
     // The loop total runs to ten digits at 1 bpm and 200 bars (2304000000.00), so
     // it keeps fifteen significant digits where the others keep ten.

@@ -11,7 +11,7 @@ namespace pendrel::calc {
 
 // Sampling rates in hertz by position in the Samples page's rate list. The rate
 // always comes from here, never from the list entry's text.
-inline constexpr std::array<long, 6> kSampleRateTable = {8000, 11025, 22050, 32000, 44100, 48000};
+inline constexpr std::array<long, 6> sampleRateTable = {8000, 11025, 22050, 32000, 44100, 48000};
 
 struct SamplesResult {
     std::string sp2;          // samples per half note
@@ -24,7 +24,7 @@ struct SamplesResult {
 
 // Samples per note value and per loop of `bars` bars of four beats (1..200) at
 // `tempo` (1..240, the page's own tempo spin button) and the rate at
-// `rateIndex` of kSampleRateTable. Bare numbers, no grouping, rounded half away
+// `rateIndex` of sampleRateTable. Bare numbers, no grouping, rounded half away
 // from zero: 4134.375 shows 4134.38.
 //
 // Text typed into the rate list leaves it without a selected entry (index -1);

@@ -7,8 +7,8 @@ namespace pendrel::calc {
 namespace {
 
 // The twelve steps from C; "#b" stands for any black key, sharp or flat alike.
-constexpr std::array<std::string_view, 12> kNoteNames = {"C",  "#b", "D",  "#b", "E",  "F",
-                                                         "#b", "G",  "#b", "A",  "#b", "B"};
+constexpr std::array<std::string_view, 12> noteNames = {"C",  "#b", "D",  "#b", "E",  "F",
+                                                        "#b", "G",  "#b", "A",  "#b", "B"};
 
 } // namespace
 
@@ -21,15 +21,15 @@ std::string transposeRowLabel(int semitones) {
 
 TransposeGrid transposeTable() {
     TransposeGrid grid;
-    for (int row = 0; row < kTransposeRows; ++row) {
-        const int shift = kTransposeHomeRow - row;
+    for (int row = 0; row < transposeRows; ++row) {
+        const int shift = transposeHomeRow - row;
         auto& cells = grid[static_cast<std::size_t>(row)];
         cells.front() = transposeRowLabel(shift);
         cells.back() = cells.front();
-        for (int column = 1; column < kTransposeColumns - 1; ++column) {
+        for (int column = 1; column < transposeColumns - 1; ++column) {
             // Shifts go down to -11, so add a whole octave before taking the remainder.
             const int step = (column - 1 + shift + 12) % 12;
-            cells[static_cast<std::size_t>(column)] = std::string(kNoteNames[static_cast<std::size_t>(step)]);
+            cells[static_cast<std::size_t>(column)] = std::string(noteNames[static_cast<std::size_t>(step)]);
         }
     }
     return grid;

@@ -10,13 +10,13 @@ namespace pendrel::calc {
 // (top row) to 11 down (bottom row), the unshifted "U" row in the middle. The
 // first and last columns hold the row's label; the thirteen between hold the
 // notes C up to the C above, moved by the row's shift.
-inline constexpr int kTransposeRows = 23;
-inline constexpr int kTransposeColumns = 15;
+inline constexpr int transposeRows = 23;
+inline constexpr int transposeColumns = 15;
 // Where the page starts: the "U" row, on its first note (C).
-inline constexpr int kTransposeHomeRow = 11;
-inline constexpr int kTransposeHomeColumn = 1;
+inline constexpr int transposeHomeRow = 11;
+inline constexpr int transposeHomeColumn = 1;
 
-using TransposeGrid = std::array<std::array<std::string, kTransposeColumns>, kTransposeRows>;
+using TransposeGrid = std::array<std::array<std::string, transposeColumns>, transposeRows>;
 
 // Label of the row that shifts by `semitones` (-11..11): "U", or the shift plus
 // one with its sign, so the rows next to "U" are "+2" and "-2".

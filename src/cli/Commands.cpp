@@ -3,6 +3,7 @@
 
 #include "calc/AdvanceOut.h"
 #include "calc/AutoPanRate.h"
+#include "calc/Catalogue.h"
 #include "calc/CmTime.h"
 #include "calc/DelayMs.h"
 #include "calc/DelayTc.h"
@@ -12,7 +13,6 @@
 #include "calc/OffSync.h"
 #include "calc/Pitch.h"
 #include "calc/PitchToTempo.h"
-#include "calc/ResultNames.h"
 #include "calc/Samples.h"
 #include "calc/TransposeTable.h"
 
@@ -29,7 +29,7 @@ namespace pendrel::cli {
 namespace {
 
 // Numbers on the command line are written the same way in every locale: "130.17".
-const calc::Separators kCommandLine;
+const calc::Separators commandLine;
 
 std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -66,16 +66,15 @@ CLI::Validator listEntry(std::function<std::optional<int>(const std::string&)> f
         "");
 }
 
-constexpr std::array<std::string_view, 2> kDirectionNames = {"up", "down"};
-constexpr std::array<std::string_view, 2> kShiftDirectionNames = {"advance", "delay"};
-constexpr std::array<std::string_view, 3> kTargetNames = {"tempo", "measure", "time"};
-constexpr std::array<std::string_view, 3> kBitTypeNames = {"4tech", "80bit", "100sf"};
+constexpr std::array<std::string_view, 2> directionNames = {"up", "down"};
+constexpr std::array<std::string_view, 2> shiftDirectionNames = {"advance", "delay"};
+constexpr std::array<std::string_view, 3> targetNames = {"tempo", "measure", "time"};
 
 // An interval by its name in the pitch pages' list ("Per5th") or as 0 to 12 semitones.
 std::optional<int> intervalIndex(const std::string& text) {
-    if (auto index = byName(text, calc::kIntervalNames))
+    if (auto index = byName(text, calc::intervalNames))
         return index;
-    const auto semitones = calc::parseDecimal(text, kCommandLine);
+    const auto semitones = calc::parseDecimal(text, commandLine);
     if (semitones && semitones->get_den() == 1 && *semitones >= 0 && *semitones <= 12)
         return static_cast<int>(semitones->get_num().get_si());
     return std::nullopt;
@@ -86,13 +85,13 @@ std::optional<int> intervalIndex(const std::string& text) {
 std::optional<int> halfToneIndex(std::string text) {
     if (!text.empty() && text.back() == '%')
         text.pop_back();
-    const auto percent = calc::parseDecimal(text, kCommandLine);
+    const auto percent = calc::parseDecimal(text, commandLine);
     if (!percent)
         return std::nullopt;
-    for (std::size_t i = 0; i < calc::kHalfToneNames.size(); ++i) {
-        std::string name(calc::kHalfToneNames[i]);
+    for (std::size_t i = 0; i < calc::halfToneNames.size(); ++i) {
+        std::string name(calc::halfToneNames[i]);
         name.pop_back();
-        if (calc::parseDecimal(name, kCommandLine) == percent)
+        if (calc::parseDecimal(name, commandLine) == percent)
             return static_cast<int>(i);
     }
     return std::nullopt;
@@ -100,10 +99,10 @@ std::optional<int> halfToneIndex(std::string text) {
 
 // The sub-frame unit by its item ("80bit") or its count per frame ("80").
 std::optional<int> bitTypeIndex(const std::string& text) {
-    if (auto index = byName(text, kBitTypeNames))
+    if (auto index = byName(text, calc::bitTypeNames))
         return index;
-    for (std::size_t i = 0; i < calc::kBitTypeTable.size(); ++i) {
-        if (text == std::to_string(calc::kBitTypeTable[i]))
+    for (std::size_t i = 0; i < calc::bitTypeTable.size(); ++i) {
+        if (text == std::to_string(calc::bitTypeTable[i]))
             return static_cast<int>(i);
     }
     return std::nullopt;
@@ -112,7 +111,7 @@ std::optional<int> bitTypeIndex(const std::string& text) {
 // A sampling rate of a page's list, in hertz ("44100") or kilohertz ("44.1").
 template <std::size_t N>
 std::optional<int> rateIndex(const std::string& text, const std::array<long, N>& table) {
-    const auto value = calc::parseDecimal(text, kCommandLine);
+    const auto value = calc::parseDecimal(text, commandLine);
     if (!value)
         return std::nullopt;
     for (std::size_t i = 0; i < N; ++i) {
@@ -160,7 +159,7 @@ CLI::Validator wholeIn(long low, long high) {
 CLI::Validator decimalIn(int low, int high) {
     return CLI::Validator(
         [low, high](std::string& text) -> std::string {
-            const auto value = calc::parseDecimal(text, kCommandLine);
+            const auto value = calc::parseDecimal(text, commandLine);
             if (!value)
                 return "'" + text + "' is not a decimal number";
             if (*value < low || *value > high)
@@ -180,11 +179,21 @@ std::string inLocale(const std::string& text, const calc::Separators& separators
     return out;
 }
 
-CLI::Option* addTempo(CLI::App* app, int& tempo) {
-    return app->add_option("tempo,-t,--tempo", tempo, "Tempo in beats per minute, 1 to 240")
-        ->transform(wholeIn(1, 240))
-        ->type_name("BPM")
+std::string rangeOf(const calc::WholeInput& input) {
+    return std::to_string(input.low) + " to " + std::to_string(input.high);
+}
+
+// A page's whole-number input, in the page's range; `value` holds the page's start-up value.
+CLI::Option* addWhole(CLI::App* app, const std::string& name, int& value, const calc::WholeInput& input,
+                      const std::string& help) {
+    return app->add_option(name, value, help + ", " + rangeOf(input))
+        ->transform(wholeIn(input.low, input.high))
         ->capture_default_str();
+}
+
+CLI::Option* addTempo(CLI::App* app, int& tempo) {
+    return addWhole(app, "tempo,-t,--tempo", tempo, calc::tempoInput, "Tempo in beats per minute")
+        ->type_name("BPM");
 }
 
 CLI::Option* addTableOption(CLI::App* app, const std::string& name, std::string& value,
@@ -198,45 +207,41 @@ CLI::Option* addTableOption(CLI::App* app, const std::string& name, std::string&
 
 // The interval options the Pitch and PTempo pages share.
 struct IntervalOptions {
-    std::string interval = std::string(calc::kIntervalNames[0]);
-    std::string fraction = std::string(calc::kHalfToneNames[0]);
+    std::string interval = std::string(calc::intervalNames[0]);
+    std::string fraction = std::string(calc::halfToneNames[0]);
     std::string direction = "up";
 
     void add(CLI::App* app) {
         addTableOption(app, "-i,--interval", interval, intervalIndex,
-                       joined(calc::kIntervalNames) + ", or 0 to 12 semitones", "Interval");
-        addTableOption(app, "-f,--fraction", fraction, halfToneIndex, joined(calc::kHalfToneNames, " "),
+                       joined(calc::intervalNames) + ", or 0 to 12 semitones", "Interval");
+        addTableOption(app, "-f,--fraction", fraction, halfToneIndex, joined(calc::halfToneNames, " "),
                        "Extra fraction of a semitone, in percent");
         addTableOption(
-            app, "-d,--direction", direction, [](const std::string& t) { return byName(t, kDirectionNames); },
+            app, "-d,--direction", direction, [](const std::string& t) { return byName(t, directionNames); },
             "up or down", "Direction");
     }
     int intervalPosition() const { return intervalIndex(interval).value_or(0); }
     int fractionPosition() const { return halfToneIndex(fraction).value_or(0); }
-    int directionPosition() const { return byName(direction, kDirectionNames).value_or(0); }
+    int directionPosition() const { return byName(direction, directionNames).value_or(0); }
 };
 
 // The timecode settings the OffSync and OffShift pages share.
 struct SettingsOptions {
-    int tempo = 120;
-    int beatType = 4;
-    int bars = 1;
+    int tempo = calc::tempoInput.start;
+    int beatType = calc::beatTypeInput.start;
+    int bars = calc::measureInput.start;
     int frameRate = 30;
-    std::string bitType = "80bit";
+    std::string bitType = std::string(calc::bitTypeNames[1]);
 
     void add(CLI::App* app) {
         addTempo(app, tempo);
-        app->add_option("-b,--beat-type", beatType, "Beats per bar, 2 to 8")
-            ->transform(wholeIn(2, 8))
-            ->capture_default_str();
-        app->add_option("-m,--bars", bars, "Number of bars, 1 to 200")
-            ->transform(wholeIn(1, 200))
-            ->capture_default_str();
+        addWhole(app, "-b,--beat-type", beatType, calc::beatTypeInput, "Beats per bar");
+        addWhole(app, "-m,--bars", bars, calc::measureInput, "Number of bars");
         app->add_option("--fps", frameRate, "Frames per second: 25 or 30")
             ->transform(whole([](long v) { return v == 25 || v == 30; }, "one of 25, 30"))
             ->capture_default_str();
-        addTableOption(app, "--bit-type", bitType, bitTypeIndex, "4tech, 80bit, 100sf (or 4, 80, 100)",
-                       "Sub-frame unit");
+        addTableOption(app, "--bit-type", bitType, bitTypeIndex,
+                       joined(calc::bitTypeNames) + " (or 4, 80, 100)", "Sub-frame unit");
     }
     calc::TimecodeSettings settings() const {
         const int bitIndex = bitTypeIndex(bitType).value_or(1);
@@ -244,7 +249,7 @@ struct SettingsOptions {
                 .beatType = beatType,
                 .measureCount = bars,
                 .frameRate = frameRate,
-                .bitsPerFrame = calc::kBitTypeTable[static_cast<std::size_t>(bitIndex)],
+                .bitsPerFrame = calc::bitTypeTable[static_cast<std::size_t>(bitIndex)],
                 .bitTypeIndex = bitIndex};
     }
 };
@@ -258,7 +263,7 @@ ResultLine line(const calc::ResultName& name, const std::string& value, std::str
 std::vector<ResultLine> noteLines(std::span<const std::string> texts, std::string_view unit) {
     std::vector<ResultLine> lines;
     for (std::size_t i = 0; i < texts.size(); ++i)
-        lines.push_back(line({calc::kNoteNames[i], unit}, texts[i]));
+        lines.push_back(line({calc::noteNames[i], unit}, texts[i]));
     return lines;
 }
 
@@ -271,12 +276,12 @@ std::vector<ResultLine> timeLines(const calc::TimeNames& names, const std::strin
 }
 
 std::vector<ResultLine> offsetLines(const calc::OffSyncTexts& t) {
-    return timeLines(calc::kOffsetNames, t.dm, t.ds, t.df, t.hm, t.hs, t.hf, t.hb, t.type);
+    return timeLines(calc::offsetNames, t.dm, t.ds, t.df, t.hm, t.hs, t.hf, t.hb, t.type);
 }
 
 Command delay(CLI::App& root) {
     struct Options {
-        int tempo = 120;
+        int tempo = calc::tempoInput.start;
         bool timecode = false;
     };
     auto o = std::make_shared<Options>();
@@ -287,51 +292,54 @@ Command delay(CLI::App& root) {
     app->add_flag("--timecode,--tc", o->timecode, "Timecode instead of milliseconds");
     return {app, [o](const calc::Separators& separators) {
                 if (o->timecode)
-                    return Outcome{{"dl-TC", noteLines(calc::delayTc(o->tempo).texts, {})}, {}};
-                return Outcome{
-                    {"dl-MS", noteLines(calc::delayMs(o->tempo, separators).texts, calc::kDelayMsUnit)}, {}};
+                    return Outcome{
+                        {std::string(calc::delayTcTitle.tab), noteLines(calc::delayTc(o->tempo).texts, {})},
+                        {}};
+                return Outcome{{std::string(calc::delayMsTitle.tab),
+                                noteLines(calc::delayMs(o->tempo, separators).texts, calc::delayMsUnit)},
+                               {}};
             }};
 }
 
 Command pan(CLI::App& root) {
-    auto tempo = std::make_shared<int>(120);
+    auto tempo = std::make_shared<int>(calc::tempoInput.start);
     CLI::App* app = root.add_subcommand(
         "pan", "Auto-pan rate for one left-right sweep per bar of four beats, with the half-note and "
                "quarter-note times (AutoPan)");
     addTempo(app, *tempo);
     return {app, [tempo](const calc::Separators& separators) {
                 const calc::DelayMsResult delays = calc::delayMs(*tempo, separators);
-                return Outcome{{"AutoPan",
-                                {line(calc::kPanRateName, calc::autoPanRate(*tempo, separators)),
-                                 line({calc::kNoteNames[0], calc::kDelayMsUnit}, delays.texts[0]),
-                                 line({calc::kNoteNames[1], calc::kDelayMsUnit}, delays.texts[1])}},
+                return Outcome{{std::string(calc::autoPanTitle.tab),
+                                {line(calc::panRateName, calc::autoPanRate(*tempo, separators)),
+                                 line({calc::noteNames[0], calc::delayMsUnit}, delays.texts[0]),
+                                 line({calc::noteNames[1], calc::delayMsUnit}, delays.texts[1])}},
                                {}};
             }};
 }
 
 Command notePan(CLI::App& root) {
-    auto tempo = std::make_shared<int>(120);
+    auto tempo = std::make_shared<int>(calc::tempoInput.start);
     CLI::App* app = root.add_subcommand(
         "notepan", "Modulation rate in hertz whose cycle lasts each of the twelve note values (NotePan)");
     addTempo(app, *tempo);
     return {app, [tempo](const calc::Separators& separators) {
                 std::vector<ResultLine> lines =
-                    noteLines(calc::notePan(*tempo, separators).texts, calc::kNotePanUnit);
+                    noteLines(calc::notePan(*tempo, separators).texts, calc::notePanUnit);
                 // The page's texts end in their unit; here it stands apart.
-                const std::string unit = " " + std::string(calc::kNotePanUnit);
+                const std::string unit = " " + std::string(calc::notePanUnit);
                 for (ResultLine& result : lines) {
                     if (result.value.ends_with(unit))
                         result.value.resize(result.value.size() - unit.size());
                 }
-                return Outcome{{"NotePan", std::move(lines)}, {}};
+                return Outcome{{std::string(calc::notePanTitle.tab), std::move(lines)}, {}};
             }};
 }
 
 Command samples(CLI::App& root) {
     struct Options {
-        int tempo = 120;
+        int tempo = calc::tempoInput.start;
         std::string rate = "44100";
-        int bars = 1;
+        int bars = calc::loopLengthInput.start;
     };
     auto o = std::make_shared<Options>();
     CLI::App* app = root.add_subcommand(
@@ -339,23 +347,21 @@ Command samples(CLI::App& root) {
                    "length (Samples)");
     addTempo(app, o->tempo);
     addTableOption(
-        app, "-r,--rate", o->rate, [](const std::string& t) { return rateIndex(t, calc::kSampleRateTable); },
-        rateList(calc::kSampleRateTable), "Sampling rate");
-    app->add_option("-m,--bars", o->bars, "Loop length in bars, 1 to 200")
-        ->transform(wholeIn(1, 200))
-        ->capture_default_str();
+        app, "-r,--rate", o->rate, [](const std::string& t) { return rateIndex(t, calc::sampleRateTable); },
+        rateList(calc::sampleRateTable), "Sampling rate");
+    addWhole(app, "-m,--bars", o->bars, calc::loopLengthInput, "Loop length in bars");
     return {app, [o](const calc::Separators& separators) {
-                const int rate = rateIndex(o->rate, calc::kSampleRateTable).value_or(4);
+                const int rate = rateIndex(o->rate, calc::sampleRateTable).value_or(4);
                 const auto r = calc::loopSamples(rate, o->bars, o->tempo, separators);
                 if (!r)
-                    return Outcome{{"Samples", {}}, "no sampling rate"};
-                return Outcome{{"Samples",
-                                {line({calc::kNoteNames[0], calc::kSamplesUnit}, r->sp2),
-                                 line({calc::kNoteNames[1], calc::kSamplesUnit}, r->sp4),
-                                 line({calc::kNoteNames[2], calc::kSamplesUnit}, r->sp8),
-                                 line({calc::kNoteNames[3], calc::kSamplesUnit}, r->sp16),
-                                 line(calc::kTotalSamplesName, r->totalSamples),
-                                 line(calc::kTotalLengthName, r->totalLength)}},
+                    return Outcome{{std::string(calc::samplesTitle.tab), {}}, "no sampling rate"};
+                return Outcome{{std::string(calc::samplesTitle.tab),
+                                {line({calc::noteNames[0], calc::samplesUnit}, r->sp2),
+                                 line({calc::noteNames[1], calc::samplesUnit}, r->sp4),
+                                 line({calc::noteNames[2], calc::samplesUnit}, r->sp8),
+                                 line({calc::noteNames[3], calc::samplesUnit}, r->sp16),
+                                 line(calc::totalSamplesName, r->totalSamples),
+                                 line(calc::totalLengthName, r->totalLength)}},
                                {}};
             }};
 }
@@ -367,7 +373,9 @@ Command offset(CLI::App& root) {
                   "timecode sync (minutes, seconds, frames, sub-frame units) (OffSync)");
     o->add(app);
     return {app, [o](const calc::Separators& separators) {
-                return Outcome{{"OffSync", offsetLines(calc::calcOffSync(o->settings(), separators))}, {}};
+                return Outcome{{std::string(calc::offSyncTitle.tab),
+                                offsetLines(calc::calcOffSync(o->settings(), separators))},
+                               {}};
             }};
 }
 
@@ -375,8 +383,8 @@ Command shift(CLI::App& root) {
     struct Options {
         SettingsOptions settings;
         std::string direction = "advance";
-        int minutes = 0;
-        int seconds = 0;
+        int minutes = calc::targetMinutesInput.start;
+        int seconds = calc::targetSecondsInput.start;
         int frames = 0;
         int units = 0;
     };
@@ -386,15 +394,10 @@ Command shift(CLI::App& root) {
                  "or after it (delay) (OffShift)");
     o->settings.add(app);
     addTableOption(
-        app, "--direction", o->direction,
-        [](const std::string& t) { return byName(t, kShiftDirectionNames); }, "advance or delay",
-        "Direction");
-    app->add_option("--target-min", o->minutes, "Target minutes, 0 to 59")
-        ->transform(wholeIn(0, 59))
-        ->capture_default_str();
-    app->add_option("--target-sec", o->seconds, "Target seconds, 0 to 59")
-        ->transform(wholeIn(0, 59))
-        ->capture_default_str();
+        app, "--direction", o->direction, [](const std::string& t) { return byName(t, shiftDirectionNames); },
+        "advance or delay", "Direction");
+    addWhole(app, "--target-min", o->minutes, calc::targetMinutesInput, "Target minutes");
+    addWhole(app, "--target-sec", o->seconds, calc::targetSecondsInput, "Target seconds");
     app->add_option("--target-frame", o->frames, "Target frames, 0 to one below the frame rate")
         ->transform(wholeIn(0, 29))
         ->capture_default_str();
@@ -413,15 +416,15 @@ Command shift(CLI::App& root) {
                                                    std::to_string(settings.bitsPerFrame - 1));
                 const calc::TargetTime target{
                     .minutes = o->minutes, .seconds = o->seconds, .frames = o->frames, .units = o->units};
-                const int direction = byName(o->direction, kShiftDirectionNames).value_or(0);
+                const int direction = byName(o->direction, shiftDirectionNames).value_or(0);
                 std::vector<ResultLine> lines = offsetLines(calc::calcOffSync(settings, separators));
                 if (const auto e = calc::calcOffShift(direction, settings, target, separators)) {
                     const std::vector<ResultLine> point =
-                        timeLines(calc::kEditPointNames, e->dm1, e->ds1, e->df1, e->hm1, e->hs1, e->hf1,
+                        timeLines(calc::editPointNames, e->dm1, e->ds1, e->df1, e->hm1, e->hs1, e->hf1,
                                   e->hb1, calc::unitLabel(settings.bitTypeIndex));
                     lines.insert(lines.end(), point.begin(), point.end());
                 }
-                return Outcome{{"OffShift", std::move(lines)}, {}};
+                return Outcome{{std::string(calc::offShiftTitle.tab), std::move(lines)}, {}};
             }};
 }
 
@@ -429,7 +432,7 @@ Command cmTime(CLI::App& root) {
     struct Options {
         std::string target = "time";
         std::string tempo = "120";
-        int beatType = 4;
+        int beatType = calc::beatTypeInput.start;
         std::string bars = "1";
         int minutes = 0;
         int seconds = 0;
@@ -441,15 +444,14 @@ Command cmTime(CLI::App& root) {
         "cmtime", "Solves tempo, bars or playing time (30 fps non-drop, 80 bits per frame) from the other "
                   "two (CM-Time)");
     addTableOption(
-        app, "-s,--solve", o->target, [](const std::string& t) { return byName(t, kTargetNames); },
+        app, "-s,--solve", o->target, [](const std::string& t) { return byName(t, targetNames); },
         "tempo, measure or time", "Quantity to solve for");
-    app->add_option("tempo,-t,--tempo", o->tempo, "Tempo in beats per minute, 1 to 240, decimals allowed")
-        ->check(decimalIn(1, 240))
+    app->add_option("tempo,-t,--tempo", o->tempo,
+                    "Tempo in beats per minute, " + rangeOf(calc::tempoInput) + ", decimals allowed")
+        ->check(decimalIn(calc::tempoInput.low, calc::tempoInput.high))
         ->type_name("BPM")
         ->capture_default_str();
-    app->add_option("-b,--beat-type", o->beatType, "Beats per bar, 2 to 8")
-        ->transform(wholeIn(2, 8))
-        ->capture_default_str();
+    addWhole(app, "-b,--beat-type", o->beatType, calc::beatTypeInput, "Beats per bar");
     app->add_option("-m,--bars", o->bars, "Number of bars, 0 to 500, decimals allowed")
         ->check(decimalIn(0, 500))
         ->capture_default_str();
@@ -468,7 +470,7 @@ Command cmTime(CLI::App& root) {
     return {app, [o](const calc::Separators& separators) {
                 const std::string tempoText = inLocale(o->tempo, separators);
                 const std::string barsText = inLocale(o->bars, separators);
-                const calc::CmTimeInputs inputs{.target = byName(o->target, kTargetNames).value_or(2),
+                const calc::CmTimeInputs inputs{.target = byName(o->target, targetNames).value_or(2),
                                                 .tempoText = tempoText,
                                                 .beatType = o->beatType,
                                                 .measureText = barsText,
@@ -477,16 +479,16 @@ Command cmTime(CLI::App& root) {
                                                 .frames = o->frames,
                                                 .bits = o->bits};
                 const calc::CmTimeResult result = calc::calcCmTime(inputs, separators);
-                Outcome out{{"CM-Time", {}}, {}};
+                Outcome out{{std::string(calc::cmTimeTitle.tab), {}}, {}};
                 if (const auto* t = std::get_if<calc::CmTempoSolved>(&result)) {
-                    out.output.lines = {line(calc::kTempoName, t->text)};
+                    out.output.lines = {line(calc::tempoName, t->text)};
                 } else if (const auto* m = std::get_if<calc::CmMeasureSolved>(&result)) {
-                    out.output.lines = {line(calc::kMeasureName, m->text)};
+                    out.output.lines = {line(calc::measureName, m->text)};
                 } else if (const auto* p = std::get_if<calc::CmTimeSolved>(&result)) {
-                    out.output.lines = {line(calc::kPlayingMinutesName, calc::formatInteger(p->minutes)),
-                                        line(calc::kPlayingSecondsName, calc::formatInteger(p->seconds)),
-                                        line(calc::kPlayingFramesName, calc::formatInteger(p->frames)),
-                                        line(calc::kPlayingBitsName, calc::formatInteger(p->bits))};
+                    out.output.lines = {line(calc::playingMinutesName, calc::formatInteger(p->minutes)),
+                                        line(calc::playingSecondsName, calc::formatInteger(p->seconds)),
+                                        line(calc::playingFramesName, calc::formatInteger(p->frames)),
+                                        line(calc::playingBitsName, calc::formatInteger(p->bits))};
                 } else if (const auto* message = std::get_if<calc::CmTimeMessage>(&result)) {
                     out.message = message->text;
                 } else {
@@ -505,17 +507,17 @@ Command pitch(CLI::App& root) {
                 const auto r = calc::pitchInterval(o->intervalPosition(), o->fractionPosition(),
                                                    o->directionPosition(), separators);
                 if (!r)
-                    return Outcome{{"Pitch", {}}, "no interval"};
-                return Outcome{{"Pitch",
-                                {line(calc::kToneName, r->tone), line(calc::kPitchName, r->pitch),
-                                 line(calc::kVarispeedName, r->varispeed), line(calc::kCentName, r->cent)}},
+                    return Outcome{{std::string(calc::pitchTitle.tab), {}}, "no interval"};
+                return Outcome{{std::string(calc::pitchTitle.tab),
+                                {line(calc::toneName, r->tone), line(calc::pitchName, r->pitch),
+                                 line(calc::varispeedName, r->varispeed), line(calc::centName, r->cent)}},
                                {}};
             }};
 }
 
 Command pitchTempo(CLI::App& root) {
     struct Options {
-        int tempo = 120;
+        int tempo = calc::tempoInput.start;
         IntervalOptions interval;
     };
     auto o = std::make_shared<Options>();
@@ -528,8 +530,8 @@ Command pitchTempo(CLI::App& root) {
                                                   o->interval.fractionPosition(),
                                                   o->interval.directionPosition(), separators);
                 if (!t)
-                    return Outcome{{"PTempo", {}}, "no interval"};
-                return Outcome{{"PTempo", {line(calc::kNewTempoName, *t)}}, {}};
+                    return Outcome{{std::string(calc::pTempoTitle.tab), {}}, "no interval"};
+                return Outcome{{std::string(calc::pTempoTitle.tab), {line(calc::newTempoName, *t)}}, {}};
             }};
 }
 
@@ -543,13 +545,13 @@ Command transpose(CLI::App& root) {
             ->transform(wholeIn(-11, 11));
     return {app, [shift, only](const calc::Separators&) {
                 const calc::TransposeGrid grid = calc::transposeTable();
-                Outcome out{{"TransTable", {}}, {}};
-                for (int row = 0; row < calc::kTransposeRows; ++row) {
-                    if (only->count() > 0 && calc::kTransposeHomeRow - row != *shift)
+                Outcome out{{std::string(calc::transTableTitle.tab), {}}, {}};
+                for (int row = 0; row < calc::transposeRows; ++row) {
+                    if (only->count() > 0 && calc::transposeHomeRow - row != *shift)
                         continue;
                     const auto& cells = grid[static_cast<std::size_t>(row)];
                     std::string notes;
-                    for (int column = 1; column + 1 < calc::kTransposeColumns; ++column)
+                    for (int column = 1; column + 1 < calc::transposeColumns; ++column)
                         notes += (column > 1 ? " " : "") + cells[static_cast<std::size_t>(column)];
                     out.output.lines.push_back({cells[0], notes, ""});
                 }
@@ -559,30 +561,29 @@ Command transpose(CLI::App& root) {
 
 Command advance(CLI::App& root) {
     struct Options {
-        int words = 1;
+        int words = calc::advanceWordsInput.start;
         std::string rate = "44100";
     };
     auto o = std::make_shared<Options>();
     CLI::App* app =
         root.add_subcommand("advance", "A PCM3348 advance-out amount in words, in milliseconds (48AdvOut)");
-    app->add_option("words,-w,--words", o->words, "Advance-out words, 1 to 250")
-        ->transform(wholeIn(1, 250))
-        ->capture_default_str();
+    addWhole(app, "words,-w,--words", o->words, calc::advanceWordsInput, "Advance-out words");
     addTableOption(
-        app, "-r,--rate", o->rate, [](const std::string& t) { return rateIndex(t, calc::kAdvanceRateTable); },
-        rateList(calc::kAdvanceRateTable), "Sampling rate");
-    return {app, [o](const calc::Separators& separators) {
-                const int rate = rateIndex(o->rate, calc::kAdvanceRateTable).value_or(1);
-                const auto ms = calc::advanceOut(o->words, rate, separators);
-                if (!ms)
-                    return Outcome{{"48AdvOut", {}}, "no sampling rate"};
-                return Outcome{{"48AdvOut", {line(calc::kAdvanceOutName, *ms)}}, {}};
-            }};
+        app, "-r,--rate", o->rate, [](const std::string& t) { return rateIndex(t, calc::advanceRateTable); },
+        rateList(calc::advanceRateTable), "Sampling rate");
+    return {
+        app, [o](const calc::Separators& separators) {
+            const int rate = rateIndex(o->rate, calc::advanceRateTable).value_or(1);
+            const auto ms = calc::advanceOut(o->words, rate, separators);
+            if (!ms)
+                return Outcome{{std::string(calc::advanceOutTitle.tab), {}}, "no sampling rate"};
+            return Outcome{{std::string(calc::advanceOutTitle.tab), {line(calc::advanceOutName, *ms)}}, {}};
+        }};
 }
 
 Command memory(CLI::App& root) {
     struct Options {
-        int seconds = 1;
+        int seconds = calc::recordingTimeInput.start;
         std::string rate = "44100";
         std::string bits = "16";
         int channels = 1;
@@ -591,15 +592,13 @@ Command memory(CLI::App& root) {
     CLI::App* app = root.add_subcommand(
         "memory", "Storage size of uncompressed audio in bytes, kilobytes (1024 bytes) and megabytes "
                   "(1048576 bytes) (Memory)");
-    app->add_option("seconds,-s,--seconds", o->seconds, "Recording time in seconds, 1 to 3600")
-        ->transform(wholeIn(1, 3600))
-        ->capture_default_str();
+    addWhole(app, "seconds,-s,--seconds", o->seconds, calc::recordingTimeInput, "Recording time in seconds");
     addTableOption(
-        app, "-r,--rate", o->rate, [](const std::string& t) { return rateIndex(t, calc::kMemoryRateTable); },
-        rateList(calc::kMemoryRateTable), "Sampling rate");
+        app, "-r,--rate", o->rate, [](const std::string& t) { return rateIndex(t, calc::memoryRateTable); },
+        rateList(calc::memoryRateTable), "Sampling rate");
     const auto bitsIndex = [](const std::string& t) -> std::optional<int> {
-        for (std::size_t i = 0; i < calc::kMemoryBitsTable.size(); ++i) {
-            if (t == std::to_string(calc::kMemoryBitsTable[i]))
+        for (std::size_t i = 0; i < calc::memoryBitsTable.size(); ++i) {
+            if (t == std::to_string(calc::memoryBitsTable[i]))
                 return static_cast<int>(i);
         }
         return std::nullopt;
@@ -608,18 +607,17 @@ Command memory(CLI::App& root) {
     app->add_option("-c,--channels", o->channels, "Number of channels, 1 to 8")
         ->transform(wholeIn(1, 8))
         ->capture_default_str();
-    return {app, [o, bitsIndex](const calc::Separators& separators) {
-                const auto r =
-                    calc::memorySize(o->seconds, rateIndex(o->rate, calc::kMemoryRateTable).value_or(6),
-                                     bitsIndex(o->bits).value_or(1), o->channels - 1, separators);
-                if (!r)
-                    return Outcome{{"Memory", {}}, "no sampling setting"};
-                return Outcome{
-                    {"Memory",
-                     {line(calc::kSizeBytesName, r->bytes), line(calc::kSizeKilobytesName, r->kilobytes),
-                      line(calc::kSizeMegabytesName, r->megabytes)}},
-                    {}};
-            }};
+    return {
+        app, [o, bitsIndex](const calc::Separators& separators) {
+            const auto r = calc::memorySize(o->seconds, rateIndex(o->rate, calc::memoryRateTable).value_or(6),
+                                            bitsIndex(o->bits).value_or(1), o->channels - 1, separators);
+            if (!r)
+                return Outcome{{std::string(calc::memoryTitle.tab), {}}, "no sampling setting"};
+            return Outcome{{std::string(calc::memoryTitle.tab),
+                            {line(calc::sizeBytesName, r->bytes), line(calc::sizeKilobytesName, r->kilobytes),
+                             line(calc::sizeMegabytesName, r->megabytes)}},
+                           {}};
+        }};
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // pendrel-calc: the figures of Pendrel's pages for scripts, without a window.
+#include "calc/Version.h"
 #include "cli/Commands.h"
 #include "cli/JackTempo.h"
 #include "cli/LocaleSeparators.h"
@@ -14,8 +15,8 @@
 
 namespace {
 
-constexpr int kBadInput = 2;
-constexpr int kNoResult = 1;
+constexpr int badInputStatus = 2;
+constexpr int noResultStatus = 1;
 
 std::string pageNames(const std::vector<pendrel::cli::Command>& commands) {
     std::string names;
@@ -28,7 +29,7 @@ std::string pageNames(const std::vector<pendrel::cli::Command>& commands) {
 int badInput(std::string message) {
     std::replace(message.begin(), message.end(), '\n', ' ');
     std::cerr << "pendrel-calc: " << message << '\n';
-    return kBadInput;
+    return badInputStatus;
 }
 
 } // namespace
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
     CLI::App app{"The calculators of Pendrel, the studio calculator, from the command line. Name a page, "
                  "then its inputs; every input left out takes the value the page starts with.",
                  "pendrel-calc"};
-    app.set_version_flag("--version", "pendrel-calc " PENDREL_VERSION);
+    app.set_version_flag("--version", std::string("pendrel-calc ") + calc::version);
     bool json = false;
     std::string localeName;
     app.add_flag("--json", json, "Print the results as JSON instead of labelled lines");
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
     }
     if (!outcome.message.empty()) {
         std::cerr << "pendrel-calc: " << outcome.message << '\n';
-        return kNoResult;
+        return noResultStatus;
     }
     std::cout << (json ? cli::toJson(outcome.output) : cli::toText(outcome.output));
     return 0;

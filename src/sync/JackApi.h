@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "loader/RuntimeLibrary.h"
+
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/transport.h>
@@ -35,9 +37,11 @@ namespace pendrel::sync {
     X(jack_transport_query)
 
 struct JackApi {
-#define PENDREL_JACK_MEMBER(name) decltype(&::name) name = nullptr;
-    PENDREL_JACK_CALLS(PENDREL_JACK_MEMBER)
-#undef PENDREL_JACK_MEMBER
+    PENDREL_LIBRARY_TABLE(JackApi, PENDREL_JACK_CALLS)
+    // Whichever libjack.so.0 the loader finds is used, so PipeWire's (under pw-jack) serves as well as
+    // jackd's.
+    static constexpr const char* file = "libjack.so.0";
+    static constexpr const char* what = "the JACK library libjack";
 
     // Loads libjack once per process, from any thread; null, with the reason in *error, when it is
     // missing or lacks a call. Later calls return the same table at once.

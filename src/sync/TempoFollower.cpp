@@ -31,7 +31,8 @@ std::string TempoFollower::describe(double exact) {
     const Shown shown = round(exact);
     if (!shown.clamped)
         return figure;
-    return std::string(figure) + " (beyond the pages' 1 to 240: shown as " + std::to_string(shown.bpm) + ")";
+    return std::string(figure) + " (beyond the pages' " + std::to_string(lowest) + " to " +
+           std::to_string(highest) + ": shown as " + std::to_string(shown.bpm) + ")";
 }
 
 std::optional<TempoFollower::Shown> TempoFollower::update(double exact, std::int64_t nowMs) {

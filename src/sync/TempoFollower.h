@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "calc/Catalogue.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,8 +24,8 @@ namespace pendrel::sync {
 // nothing: the tempo shown stands.
 class TempoFollower {
 public:
-    static constexpr int lowest = 1;
-    static constexpr int highest = 240;
+    static constexpr int lowest = calc::tempoInput.low;
+    static constexpr int highest = calc::tempoInput.high;
     static constexpr double hold = 0.8;
     static constexpr std::int64_t steadyMs = 250;
 

@@ -12,6 +12,9 @@
 
 namespace pendrel::ui {
 
+// One list item for each entry of the calculation's table.
+static_assert(calc::advanceRateNames.size() == calc::advanceRateTable.size());
+
 AdvanceOutPage::AdvanceOutPage(const calc::Separators& separators, QWidget* parent)
     : QWidget(parent), m_separators(separators) {
     QFrame* panel = makePanel(this, QStringLiteral("Panel2"), 24, 16, 393, 201);
@@ -20,15 +23,13 @@ AdvanceOutPage::AdvanceOutPage(const calc::Separators& separators, QWidget* pare
                 31);
 
     UpDownAvWord = makeUpDown(panel, QStringLiteral("UpDownAvWord"), QStringLiteral("avWord"), 34, 108, 40,
-                              15, 20, 1, 250, 1);
+                              15, 20, calc::advanceWordsInput);
     UpDownAvWord->edit()->setToolTip(QStringLiteral("Input Measure"));
     UpDownAvWord->setToolTip(QStringLiteral("UpDown Measure"));
     makeLabel(panel, QStringLiteral("Label34"), QStringLiteral("word"), 94, 113);
 
-    selFreq =
-        makeRadioGroup(panel, QStringLiteral("selFreq"), QStringLiteral("Sampling Rate"),
-                       {QStringLiteral("44.056 KHz"), QStringLiteral("44.1KHz"), QStringLiteral("48 KHz")}, 1,
-                       144, 48, 105, 129);
+    selFreq = makeRadioGroup(panel, QStringLiteral("selFreq"), QStringLiteral("Sampling Rate"),
+                             itemsOf(calc::advanceRateNames), 1, 144, 48, 105, 129);
     selFreq->setToolTip(QStringLiteral("Select Sampling Rate"));
 
     makePicture(panel, QStringLiteral("Image31"), QStringLiteral(":/pictures/stopwatch.svg"), 290, 50, 43,

@@ -15,8 +15,8 @@
 namespace pendrel::ui {
 namespace {
 
-constexpr int kPanLeft = 1;
-constexpr int kPanRight = 250;
+constexpr int panLeftEnd = 1;
+constexpr int panRightEnd = 250;
 
 } // namespace
 
@@ -51,7 +51,8 @@ AutoPanPage::AutoPanPage(const tempo::SharedTempo& tempo, const calc::Separators
 
     QFrame* panel = makePanel(this, QStringLiteral("Panel1"), 9, 150, 425, 72);
     makeLabel(panel, QStringLiteral("panLeft"), QStringLiteral("LEFT"), 14, 29);
-    PanBar = makeProgressBar(panel, QStringLiteral("PanBar"), 58, 25, 306, 22, kPanLeft, kPanRight, kPanLeft);
+    PanBar = makeProgressBar(panel, QStringLiteral("PanBar"), 58, 25, 306, 22, panLeftEnd, panRightEnd,
+                             panLeftEnd);
     makeLabel(panel, QStringLiteral("panRight"), QStringLiteral("RIGHT"), 374, 29);
 }
 
@@ -70,10 +71,10 @@ void AutoPanPage::TimeraPanTimer() {
     // make one sweep of a bar. The first tick after start-up lands where the bar
     // already stands.
     if (PanToRight) {
-        PanBar->setValue(kPanRight);
+        PanBar->setValue(panRightEnd);
         PanToRight = false;
     } else {
-        PanBar->setValue(kPanLeft);
+        PanBar->setValue(panLeftEnd);
         PanToRight = true;
     }
 }

@@ -17,8 +17,8 @@ BarInputs makeBarInputs(QWidget* page, const BarInputsDesign& d) {
     QGroupBox* beatBox = makeGroupBox(page, d.beatGroup, QStringLiteral(" Beat type ? "), d.beatLeft, top,
                                       d.beatWidth, height);
     makePicture(beatBox, d.beatPicture, QStringLiteral(":/pictures/beat-type.svg"), 8, 16, 44, 56);
-    inputs.beatType =
-        makeUpDown(beatBox, d.beatSpin, d.beatEdit, d.beatSpinLeft, 32, 26, 15, 20, 2, 8, d.beatType);
+    inputs.beatType = makeUpDown(beatBox, d.beatSpin, d.beatEdit, d.beatSpinLeft, 32, 26, 15, 20,
+                                 calc::beatTypeInput.low, calc::beatTypeInput.high, d.beatType);
     inputs.beatType->edit()->setToolTip(QStringLiteral("Input Beat type"));
     inputs.beatType->setToolTip(QStringLiteral("UpDown Beat type"));
 

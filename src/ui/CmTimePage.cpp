@@ -19,7 +19,7 @@ namespace pendrel::ui {
 namespace {
 
 // The playing time's fields, each with its unit after it.
-constexpr std::array<TimeField, 4> kTimeFields = {{
+constexpr std::array<TimeField, 4> timeFields = {{
     {"UpDownCmMin", "cmMin", "UpDown Min", "Label28", "min", 12, 34, 59},
     {"UpDownCmSec", "cmSec", "UpDown Sec", "Label29", "sec", 100, 26, 59},
     {"UpDownCmFrame", "cmFrame", "UpDown Frame", "Label30", "frame (30ndf)", 180, 26, 29},
@@ -93,8 +93,8 @@ CmTimePage::CmTimePage(const calc::Separators& separators, QWidget* parent)
 
     QGroupBox* timeBox = makeGroupBox(this, QStringLiteral("GroupBox17"),
                                       QStringLiteral(" playing time ??  ( 30NDF 80BIT ) "), 9, 128, 425, 96);
-    for (std::size_t i = 0; i < kTimeFields.size(); ++i)
-        m_time[i] = makeTimeField(timeBox, kTimeFields[i], 42).spin;
+    for (std::size_t i = 0; i < timeFields.size(); ++i)
+        m_time[i] = makeTimeField(timeBox, timeFields[i], 42).spin;
     fitSolvedTexts(m_header->notePicture());
 }
 
@@ -132,8 +132,8 @@ void CmTimePage::fitSolvedTexts(QWidget* note) {
         // and the picture steps right only as far as the edit would reach its drawing.
         UpDownSpin* spin = m_header->spin();
         growToFit(spin, {spin->edit(), {QString::fromStdString(solve->text)}});
-        constexpr int kNoteBlankLeft = 9;
-        const int reach = spin->geometry().right() + 2 - (note->x() + kNoteBlankLeft);
+        constexpr int noteBlankLeft = 9;
+        const int reach = spin->geometry().right() + 2 - (note->x() + noteBlankLeft);
         if (reach > 0)
             note->move(note->x() + reach, note->y());
     }

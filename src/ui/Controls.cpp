@@ -29,7 +29,7 @@ namespace pendrel::ui {
 namespace {
 
 // The resource a picture was loaded from: an SVG widget does not keep it.
-constexpr char kPictureResource[] = "pictureResource";
+constexpr char pictureResourceProperty[] = "pictureResource";
 
 // A picture parses its drawing when it is first painted, not when its page is
 // built: most pages are hidden at start-up, and the window maps sooner for it.
@@ -121,7 +121,7 @@ std::optional<qreal> textRoom(const QWidget* control, const QFont& font) {
     }
     if (auto* edit = qobject_cast<const QLineEdit*>(control)) {
         // The two pixels an edit keeps clear on either side of its line.
-        constexpr int kLineMargin = 2;
+        constexpr int lineMargin = 2;
         QRect line = edit->rect();
         if (auto* spin = qobject_cast<const QAbstractSpinBox*>(edit->parentWidget())) {
             QStyleOptionSpinBox option;
@@ -134,7 +134,7 @@ std::optional<qreal> textRoom(const QWidget* control, const QFont& font) {
             line =
                 spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, spin);
         }
-        return line.marginsRemoved(edit->textMargins()).width() - 2 * kLineMargin;
+        return line.marginsRemoved(edit->textMargins()).width() - 2 * lineMargin;
     }
     if (auto* item = qobject_cast<const QRadioButton*>(control)) {
         QStyleOptionButton option;
@@ -151,7 +151,7 @@ struct FitChoice {
     bool fixedPitch;
     qreal spacing;
 };
-constexpr std::array<FitChoice, 6> kFitChoices = {{
+constexpr std::array<FitChoice, 6> fitChoices = {{
     {false, 0.0},
     {false, -0.25},
     {false, -0.5},
@@ -197,7 +197,7 @@ QFont windowFont() {
 }
 
 std::optional<QFont> fittingFont(const QFont& font, const QStringList& texts, qreal room) {
-    for (const FitChoice& choice : kFitChoices) {
+    for (const FitChoice& choice : fitChoices) {
         const QFont chosen = withChoice(font, choice);
         if (fits(chosen, texts, room))
             return chosen;
@@ -206,7 +206,7 @@ std::optional<QFont> fittingFont(const QFont& font, const QStringList& texts, qr
 }
 
 bool fitTexts(std::initializer_list<FitTexts> controls) {
-    for (const FitChoice& choice : kFitChoices) {
+    for (const FitChoice& choice : fitChoices) {
         const bool allFit = std::all_of(controls.begin(), controls.end(), [&](const FitTexts& fit) {
             const QFont chosen = withChoice(drawingFont(fit.control), choice);
             const std::optional<qreal> room = textRoom(fit.control, chosen);
@@ -271,7 +271,7 @@ QWidget* makePicture(QWidget* parent, const QString& name, const QString& resour
                      int height) {
     auto* picture = new Picture(resource, parent);
     picture->setObjectName(name);
-    picture->setProperty(kPictureResource, resource);
+    picture->setProperty(pictureResourceProperty, resource);
     picture->setGeometry(x, y, width, height);
     return picture;
 }
@@ -282,11 +282,11 @@ void copyPicture(QWidget* target, const QWidget* source) {
     if (!picture || resource.isEmpty() || pictureResource(target) == resource)
         return;
     picture->setResource(resource);
-    picture->setProperty(kPictureResource, resource);
+    picture->setProperty(pictureResourceProperty, resource);
 }
 
 QString pictureResource(const QWidget* picture) {
-    return picture->property(kPictureResource).toString();
+    return picture->property(pictureResourceProperty).toString();
 }
 
 QFrame* makeBevel(QWidget* parent, const QString& name, int x, int y, int width, int height) {
@@ -350,6 +350,19 @@ UpDownSpin* makeUpDown(QWidget* parent, const QString& spinName, const QString& 
     auto* spin = new UpDownSpin(parent, spinName, editName, minimum, maximum, position);
     spin->setGeometry(x, y, editWidth + spinWidth, height);
     return spin;
+}
+
+UpDownSpin* makeUpDown(QWidget* parent, const QString& spinName, const QString& editName, int x, int y,
+                       int editWidth, int spinWidth, int height, const calc::WholeInput& input) {
+    return makeUpDown(parent, spinName, editName, x, y, editWidth, spinWidth, height, input.low, input.high,
+                      input.start);
+}
+
+QStringList itemsOf(std::span<const std::string_view> names) {
+    QStringList items;
+    for (std::string_view name : names)
+        items.append(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    return items;
 }
 
 QLabel* makeBoldLabel(QWidget* parent, const QString& name, const QString& text, int x, int y,

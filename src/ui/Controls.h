@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "calc/Catalogue.h"
+
 #include <QFont>
 #include <QString>
 #include <QStringList>
 
 #include <initializer_list>
 #include <optional>
+#include <span>
+#include <string_view>
 
 class QComboBox;
 class QFrame;
@@ -97,6 +101,12 @@ class UpDownSpin;
 // spin button of spinWidth to its right, both `height` high.
 UpDownSpin* makeUpDown(QWidget* parent, const QString& spinName, const QString& editName, int x, int y,
                        int editWidth, int spinWidth, int height, int minimum, int maximum, int position);
+// The same for one of the catalogue's inputs: its range and start-up value.
+UpDownSpin* makeUpDown(QWidget* parent, const QString& spinName, const QString& editName, int x, int y,
+                       int editWidth, int spinWidth, int height, const calc::WholeInput& input);
+
+// A fixed list's items as the catalogue holds them.
+QStringList itemsOf(std::span<const std::string_view> names);
 
 // A bold label sized to its text; `pixelSize` above 0 sets a larger type.
 QLabel* makeBoldLabel(QWidget* parent, const QString& name, const QString& text, int x, int y,

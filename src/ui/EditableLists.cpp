@@ -15,7 +15,7 @@ namespace {
 
 // The grey of the classic desktop's unavailable text: it still reads on the
 // window's grey 191, where the style's own disabled grey would not.
-const QColor kGreyedText(128, 128, 128);
+const QColor greyedText(128, 128, 128);
 
 // Which way a key or a turn of the wheel steps through the list, as the list
 // itself would step: -1 up, +1 down, 0 for any other event.
@@ -130,7 +130,7 @@ void EditableLists::showWhetherCurrent() {
             m_toolTips.push_back(result->toolTip());
             QPalette greyed = result->palette();
             for (const auto group : {QPalette::Active, QPalette::Inactive})
-                greyed.setColor(group, QPalette::WindowText, kGreyedText);
+                greyed.setColor(group, QPalette::WindowText, greyedText);
             result->setPalette(greyed);
         }
     }

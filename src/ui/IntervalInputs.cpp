@@ -8,17 +8,6 @@
 #include <QComboBox>
 
 namespace pendrel::ui {
-namespace {
-
-template <std::size_t N> QStringList itemsOf(const std::array<std::string_view, N>& names) {
-    QStringList items;
-    for (std::string_view name : names)
-        items.append(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
-    return items;
-}
-
-} // namespace
-
 int IntervalInputs::intervalIndex() const {
     return interval->currentIndex();
 }
@@ -40,9 +29,9 @@ void IntervalInputs::onChange(QObject* context, const std::function<void()>& rec
 IntervalInputs makeIntervalInputs(QWidget* parent, const IntervalInputNames& names) {
     IntervalInputs inputs;
     makeLabel(parent, names.intervalLabel, QStringLiteral("Interval"), 41, 30);
-    inputs.interval = makeComboBox(parent, names.interval, itemsOf(calc::kIntervalNames), 105, 26, 145, 20);
+    inputs.interval = makeComboBox(parent, names.interval, itemsOf(calc::intervalNames), 105, 26, 145, 20);
     makeLabel(parent, names.halfToneLabel, QStringLiteral("HarfTone"), 41, 62);
-    inputs.halfTone = makeComboBox(parent, names.halfTone, itemsOf(calc::kHalfToneNames), 105, 58, 145, 20);
+    inputs.halfTone = makeComboBox(parent, names.halfTone, itemsOf(calc::halfToneNames), 105, 58, 145, 20);
     inputs.direction = makeRadioGroup(parent, names.direction, QStringLiteral("Direction"),
                                       {QStringLiteral("Up"), QStringLiteral("Down")}, 0, 278, 18, 81, 65);
     inputs.interval->setCurrentIndex(0);

@@ -13,21 +13,11 @@
 #include <QLineEdit>
 
 namespace pendrel::ui {
-namespace {
 
-const QStringList kRateItems = {
-    QStringLiteral("8 KHz"),      QStringLiteral("11.025 KHz"), QStringLiteral("16 KHz"),
-    QStringLiteral("22.050 Khz"), QStringLiteral("32 KHz"),     QStringLiteral("44.056 KHz"),
-    QStringLiteral("44.1 KHz"),   QStringLiteral("48 KHz"),     QStringLiteral("88.2 KHz"),
-    QStringLiteral("96 KHz"),     QStringLiteral("176.4 KHz"),  QStringLiteral("192 KHz"),
-};
-const QStringList kBitItems = {QStringLiteral("8 bit"), QStringLiteral("16 bit"), QStringLiteral("20 bit"),
-                               QStringLiteral("24 bit"), QStringLiteral("32 bit")};
-const QStringList kChannelItems = {QStringLiteral("x 1"), QStringLiteral("x 2"), QStringLiteral("x 3"),
-                                   QStringLiteral("x 4"), QStringLiteral("x 5"), QStringLiteral("x 6"),
-                                   QStringLiteral("x 7"), QStringLiteral("x 8")};
-
-} // namespace
+// One list item for each entry of the calculation's tables.
+static_assert(calc::memoryRateNames.size() == calc::memoryRateTable.size() &&
+              calc::memoryBitNames.size() == calc::memoryBitsTable.size() &&
+              calc::memoryChannelNames.size() == calc::memoryChannelTable.size());
 
 MemoryPage::MemoryPage(const calc::Separators& separators, QWidget* parent)
     : QWidget(parent), m_separators(separators) {
@@ -36,7 +26,7 @@ MemoryPage::MemoryPage(const calc::Separators& separators, QWidget* parent)
                 35);
 
     UpDownMeSec = makeUpDown(panel, QStringLiteral("UpDownMeSec"), QStringLiteral("Edit1"), 26, 108, 40, 15,
-                             20, 1, 3600, 1);
+                             20, calc::recordingTimeInput);
     UpDownMeSec->setThousandsSeparator(QString::fromStdString(separators.thousands));
     fitTexts(
         {{UpDownMeSec->edit(),
@@ -47,9 +37,12 @@ MemoryPage::MemoryPage(const calc::Separators& separators, QWidget* parent)
 
     QGroupBox* sampling = makeGroupBox(panel, QStringLiteral("GroupBox18"),
                                        QStringLiteral(" Sampling Setting"), 115, 16, 145, 169);
-    memFreq = makeComboBox(sampling, QStringLiteral("memFreq"), kRateItems, 24, 40, 100, 20, true);
-    memBit = makeComboBox(sampling, QStringLiteral("memBit"), kBitItems, 24, 84, 100, 20, true);
-    memMS = makeComboBox(sampling, QStringLiteral("memMS"), kChannelItems, 24, 128, 100, 20, true);
+    memFreq = makeComboBox(sampling, QStringLiteral("memFreq"), itemsOf(calc::memoryRateNames), 24, 40, 100,
+                           20, true);
+    memBit = makeComboBox(sampling, QStringLiteral("memBit"), itemsOf(calc::memoryBitNames), 24, 84, 100, 20,
+                          true);
+    memMS = makeComboBox(sampling, QStringLiteral("memMS"), itemsOf(calc::memoryChannelNames), 24, 128, 100,
+                         20, true);
     memFreq->setCurrentIndex(6);
     memBit->setCurrentIndex(1);
     memMS->setCurrentIndex(0);

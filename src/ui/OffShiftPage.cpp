@@ -36,25 +36,25 @@ struct ResultColumn {
 };
 
 // Columns of the two rows, over the legend's "m", "s", "frame" / "ms".
-constexpr std::array<ResultColumn, 4> kTimecodeColumns = {{
+constexpr std::array<ResultColumn, 4> timecodeColumns = {{
     {"Hm0", "Hm1", 14, 40},
     {"Hs0", "Hs1", 72, 24},
     {"Hf0", "Hf1", 112, 24},
     {"Hb0", "Hb1", 180, 30},
 }};
-constexpr std::array<ResultColumn, 3> kDashColumns = {{
+constexpr std::array<ResultColumn, 3> dashColumns = {{
     {"Dm0", "Dm1", 14, 40},
     {"Ds0", "Ds1", 72, 24},
     {"Df0", "Df1", 112, 56},
 }};
-constexpr int kOffsetRow = 20;
-constexpr int kEditPointRow = 42;
-constexpr int kRowHeight = 14;
+constexpr int offsetRow = 20;
+constexpr int editPointRow = 42;
+constexpr int rowHeight = 14;
 
 // The target time's fields, each with its unit after it.
-constexpr std::array<TimeField, 4> kTargetFields = {{
-    {"UpDownMin", "TargetMin", "UpDown Min", "Label1", "min", 8, 26, 59},
-    {"UpDownSec", "TargetSec", "UpDown Sec", "Label2", "sec", 84, 26, 59},
+constexpr std::array<TimeField, 4> targetFields = {{
+    {"UpDownMin", "TargetMin", "UpDown Min", "Label1", "min", 8, 26, calc::targetMinutesInput.high},
+    {"UpDownSec", "TargetSec", "UpDown Sec", "Label2", "sec", 84, 26, calc::targetSecondsInput.high},
     {"UpDownFrame", "TargetFrame", "UpDown Frame", "Label10", "frame", 160, 26, 29},
     {"UpDownBit", "TargetBit", "UpDown Bit", "Type2", "bit", 248, 26, 79},
 }};
@@ -69,14 +69,14 @@ struct Echo {
     int labelWidth;
 };
 
-constexpr std::array<Echo, 5> kEchoes = {{
+constexpr std::array<Echo, 5> echoRows = {{
     {"Image12", ":/pictures/echo-tempo.svg", 9, 46, "OTempo", 26},
     {"Image13", ":/pictures/echo-beat.svg", 92, 38, "OBeat", 18},
     {"Image14", ":/pictures/echo-measure.svg", 158, 52, "OMesure", 26},
     {"Image15", ":/pictures/echo-bit.svg", 246, 56, "OBit", 26},
     {"Image16", ":/pictures/echo-frame.svg", 336, 72, "OFrame", 20},
 }};
-constexpr int kEchoTop = 74;
+constexpr int echoTop = 74;
 
 } // namespace
 
@@ -91,8 +91,8 @@ OffShiftPage::OffShiftPage(const tempo::SharedTempo& tempo, const SharedTimecode
         makeGroupBox(this, QStringLiteral("GroupBox13"), QStringLiteral(" target time ?? "), 96, 6, 338, 62);
     std::array<UpDownSpin*, 4> spins{};
     std::array<QLabel*, 4> units{};
-    for (std::size_t i = 0; i < kTargetFields.size(); ++i) {
-        const TimeFieldControls field = makeTimeField(targetBox, kTargetFields[i], 28);
+    for (std::size_t i = 0; i < targetFields.size(); ++i) {
+        const TimeFieldControls field = makeTimeField(targetBox, targetFields[i], 28);
         spins[i] = field.spin;
         units[i] = field.unit;
         // Each step recomputes before it moves the position and again after.
@@ -104,14 +104,14 @@ OffShiftPage::OffShiftPage(const tempo::SharedTempo& tempo, const SharedTimecode
     UpDownFrame = spins[2];
     UpDownBit = spins[3];
 
-    std::array<QLabel*, kEchoes.size()> echoes{};
-    for (std::size_t i = 0; i < kEchoes.size(); ++i) {
-        const Echo& e = kEchoes[i];
+    std::array<QLabel*, echoRows.size()> echoes{};
+    for (std::size_t i = 0; i < echoRows.size(); ++i) {
+        const Echo& e = echoRows[i];
         makePicture(this, QString::fromLatin1(e.picture), QString::fromLatin1(e.resource), e.pictureX,
-                    kEchoTop, e.pictureWidth, kRowHeight);
+                    echoTop, e.pictureWidth, rowHeight);
         echoes[i] =
             makeResultLabel(this, QString::fromLatin1(e.label), QString(), e.pictureX + e.pictureWidth + 4,
-                            kEchoTop, e.labelWidth, kRowHeight, Qt::AlignLeft | Qt::AlignVCenter);
+                            echoTop, e.labelWidth, rowHeight, Qt::AlignLeft | Qt::AlignVCenter);
     }
     OTempo = echoes[0];
     OBeat = echoes[1];
@@ -125,28 +125,28 @@ OffShiftPage::OffShiftPage(const tempo::SharedTempo& tempo, const SharedTimecode
                                     9, 94, 425, 66);
     makePicture(tcBox, QStringLiteral("Image9"), QStringLiteral(":/pictures/shift-timecode-legend.svg"), 8,
                 14, 409, 48);
-    for (std::size_t i = 0; i < kTimecodeColumns.size(); ++i) {
-        const ResultColumn& c = kTimecodeColumns[i];
+    for (std::size_t i = 0; i < timecodeColumns.size(); ++i) {
+        const ResultColumn& c = timecodeColumns[i];
         m_offsetTc[i] = makeResultLabel(tcBox, QString::fromLatin1(c.offset), QStringLiteral("0"), c.x,
-                                        kOffsetRow, c.width, kRowHeight);
+                                        offsetRow, c.width, rowHeight);
         m_pointTc[i] = makeResultLabel(tcBox, QString::fromLatin1(c.editPoint), QStringLiteral("0"), c.x,
-                                       kEditPointRow, c.width, kRowHeight);
+                                       editPointRow, c.width, rowHeight);
     }
     const QString unit = QString::fromStdString(calc::unitLabel(1));
-    m_unitNames[0] = makeLabel(tcBox, QStringLiteral("Type0"), unit, 214, kOffsetRow);
-    m_unitNames[1] = makeLabel(tcBox, QStringLiteral("Type1"), unit, 214, kEditPointRow);
+    m_unitNames[0] = makeLabel(tcBox, QStringLiteral("Type0"), unit, 214, offsetRow);
+    m_unitNames[1] = makeLabel(tcBox, QStringLiteral("Type1"), unit, 214, editPointRow);
     m_unitNames[2] = units[3];
 
     QGroupBox* dashBox = makeGroupBox(this, QStringLiteral("GroupBox12"),
                                       QStringLiteral(" DASH Sync Offset Time "), 9, 162, 425, 66);
     makePicture(dashBox, QStringLiteral("Image10"), QStringLiteral(":/pictures/shift-dash-legend.svg"), 8, 14,
                 409, 48);
-    for (std::size_t i = 0; i < kDashColumns.size(); ++i) {
-        const ResultColumn& c = kDashColumns[i];
+    for (std::size_t i = 0; i < dashColumns.size(); ++i) {
+        const ResultColumn& c = dashColumns[i];
         m_offsetDash[i] = makeResultLabel(dashBox, QString::fromLatin1(c.offset), QStringLiteral("0"), c.x,
-                                          kOffsetRow, c.width, kRowHeight);
+                                          offsetRow, c.width, rowHeight);
         m_pointDash[i] = makeResultLabel(dashBox, QString::fromLatin1(c.editPoint), QStringLiteral("0"), c.x,
-                                         kEditPointRow, c.width, kRowHeight);
+                                         editPointRow, c.width, rowHeight);
     }
 }
 

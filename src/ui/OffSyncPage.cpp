@@ -15,6 +15,10 @@
 #include <QLineEdit>
 
 namespace pendrel::ui {
+
+// One radio button for each entry of the calculation's tables.
+static_assert(calc::bitTypeNames.size() == calc::bitTypeTable.size() &&
+              calc::frameRateNames.size() == calc::frameRateTable.size());
 namespace {
 
 struct ResultCell {
@@ -24,12 +28,12 @@ struct ResultCell {
 };
 
 // Over the legend: "m", "s", "ms" on the DASH row, "m", "s", "frame" on the timecode row.
-constexpr std::array<ResultCell, 3> kDashCells = {{{"Dm", 14, 40}, {"Ds", 72, 24}, {"Df", 112, 56}}};
-constexpr std::array<ResultCell, 4> kTimecodeCells = {
+constexpr std::array<ResultCell, 3> dashCells = {{{"Dm", 14, 40}, {"Ds", 72, 24}, {"Df", 112, 56}}};
+constexpr std::array<ResultCell, 4> timecodeCells = {
     {{"Hm", 14, 40}, {"Hs", 72, 24}, {"Hf", 112, 24}, {"Hb", 180, 30}}};
-constexpr int kDashRow = 30;
-constexpr int kTimecodeRow = 62;
-constexpr int kRowHeight = 14;
+constexpr int dashRow = 30;
+constexpr int timecodeRow = 62;
+constexpr int rowHeight = 14;
 
 } // namespace
 
@@ -48,13 +52,12 @@ OffSyncPage::OffSyncPage(const tempo::SharedTempo& tempo, SharedTimecodeSettings
                                       .emblem = QStringLiteral("Image20"),
                                       .emblemResource = QStringLiteral(":/pictures/sync-device.svg")});
 
-    Bit = makeRadioGroup(this, QStringLiteral("Bit"), QStringLiteral(" Bit ? "),
-                         {QStringLiteral("4tech"), QStringLiteral("80bit"), QStringLiteral("100sf")}, 1, 9,
-                         44, 84, 78);
+    Bit = makeRadioGroup(this, QStringLiteral("Bit"), QStringLiteral(" Bit ? "), itemsOf(calc::bitTypeNames),
+                         1, 9, 44, 84, 78);
     connect(Bit, &RadioGroup::clicked, this, &OffSyncPage::BitClick);
 
     Frame = makeRadioGroup(this, QStringLiteral("Frame"), QStringLiteral(" Frame ? "),
-                           {QStringLiteral("25 fps"), QStringLiteral("30 fps")}, 1, 99, 44, 84, 78);
+                           itemsOf(calc::frameRateNames), 1, 99, 44, 84, 78);
     connect(Frame, &RadioGroup::clicked, this, &OffSyncPage::FrameClick);
 
     const BarInputs bars = makeBarInputs(this, {.beatGroup = QStringLiteral("GroupBox8"),
@@ -89,15 +92,15 @@ OffSyncPage::OffSyncPage(const tempo::SharedTempo& tempo, SharedTimecodeSettings
         makeGroupBox(this, QStringLiteral("GroupBox10"), QStringLiteral(" Offset Time "), 9, 126, 425, 100);
     makePicture(offsetBox, QStringLiteral("Image5"), QStringLiteral(":/pictures/offset-legend.svg"), 8, 16,
                 409, 78);
-    for (std::size_t i = 0; i < kDashCells.size(); ++i)
-        m_dash[i] = makeResultLabel(offsetBox, QString::fromLatin1(kDashCells[i].name), QStringLiteral("0"),
-                                    kDashCells[i].x, kDashRow, kDashCells[i].width, kRowHeight);
-    for (std::size_t i = 0; i < kTimecodeCells.size(); ++i)
+    for (std::size_t i = 0; i < dashCells.size(); ++i)
+        m_dash[i] = makeResultLabel(offsetBox, QString::fromLatin1(dashCells[i].name), QStringLiteral("0"),
+                                    dashCells[i].x, dashRow, dashCells[i].width, rowHeight);
+    for (std::size_t i = 0; i < timecodeCells.size(); ++i)
         m_timecode[i] =
-            makeResultLabel(offsetBox, QString::fromLatin1(kTimecodeCells[i].name), QStringLiteral("0"),
-                            kTimecodeCells[i].x, kTimecodeRow, kTimecodeCells[i].width, kRowHeight);
+            makeResultLabel(offsetBox, QString::fromLatin1(timecodeCells[i].name), QStringLiteral("0"),
+                            timecodeCells[i].x, timecodeRow, timecodeCells[i].width, rowHeight);
     Type = makeLabel(offsetBox, QStringLiteral("Type"),
-                     QString::fromStdString(calc::unitLabel(Bit->ItemIndex())), 214, kTimecodeRow);
+                     QString::fromStdString(calc::unitLabel(Bit->ItemIndex())), 214, timecodeRow);
 }
 
 void OffSyncPage::CalcOffSync() {

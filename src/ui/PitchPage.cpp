@@ -20,7 +20,7 @@ struct ResultBox {
 };
 
 // One row of four boxes under the inputs.
-constexpr std::array<ResultBox, 4> kResults = {{
+constexpr std::array<ResultBox, 4> results = {{
     {"GroupBox2", " TONE ", "Tone", "0", 22, 8},
     {"GroupBox3", " PITCH ", "Pitch", "1.000", 129, 9},
     {"GroupBox4", " VARISPEED ", "Varispeed", "0", 235, 9},
@@ -39,8 +39,8 @@ PitchPage::PitchPage(const calc::Separators& separators, QWidget* parent)
     makePicture(this, QStringLiteral("Image17"), QStringLiteral(":/pictures/pitch.svg"), 379, 32, 45, 40);
 
     std::array<QLabel*, 4> texts{};
-    for (std::size_t i = 0; i < kResults.size(); ++i) {
-        const ResultBox& box = kResults[i];
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const ResultBox& box = results[i];
         QGroupBox* group = makeGroupBox(this, QString::fromLatin1(box.group),
                                         QString::fromLatin1(box.caption), box.left, 113, 81, 100);
         texts[i] = makeStaticText(group, QString::fromLatin1(box.text), QString::fromLatin1(box.designed),

@@ -14,6 +14,9 @@
 
 namespace pendrel::ui {
 
+// One list item for each entry of the calculation's table.
+static_assert(calc::sampleRateNames.size() == calc::sampleRateTable.size());
+
 SamplesPage::SamplesPage(const calc::Separators& separators, QWidget* parent)
     : QWidget(parent), m_separators(separators) {
     m_header = new TempoHeader(this, {.caption = QStringLiteral("Label39"),
@@ -38,17 +41,13 @@ SamplesPage::SamplesPage(const calc::Separators& separators, QWidget* parent)
 
     QGroupBox* setup =
         makeGroupBox(this, QStringLiteral("GroupBox20"), QStringLiteral(" Setup "), 178, 41, 256, 54);
-    // Spelled as the list has always shown them, the fourth with its lower-case "kHz".
-    saFreq = makeComboBox(setup, QStringLiteral("saFreq"),
-                          {QStringLiteral(" 8.000 KHz"), QStringLiteral("11.025 KHz"),
-                           QStringLiteral("22.050 KHz"), QStringLiteral("32.000 kHz"),
-                           QStringLiteral("44.100 KHz"), QStringLiteral("48.000 KHz")},
-                          10, 22, 100, 20, true);
+    saFreq =
+        makeComboBox(setup, QStringLiteral("saFreq"), itemsOf(calc::sampleRateNames), 10, 22, 100, 20, true);
     saFreq->setCurrentIndex(4);
     makePicture(setup, QStringLiteral("Image36"), QStringLiteral(":/pictures/bars-count.svg"), 118, 22, 40,
                 20);
     UpDownSaMes = makeUpDown(setup, QStringLiteral("UpDownSaMes"), QStringLiteral("Edit3"), 164, 22, 42, 15,
-                             20, 1, 200, 1);
+                             20, calc::loopLengthInput);
     UpDownSaMes->edit()->setToolTip(QStringLiteral("Input Measure"));
     UpDownSaMes->edit()->setCursor(Qt::ArrowCursor);
     UpDownSaMes->setToolTip(QStringLiteral("UpDown Measure"));

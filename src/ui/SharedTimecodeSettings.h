@@ -13,8 +13,8 @@ namespace pendrel::ui {
 // gives the calculation's own calc::TimecodeSettings.
 struct SharedTimecodeSettings {
     // Units per frame for the Bit items, frames per second for the Frame items.
-    std::array<int, 3> BitTypeTable = calc::kBitTypeTable;
-    std::array<int, 2> FrameRateTable = calc::kFrameRateTable;
+    std::array<int, 3> BitTypeTable = calc::bitTypeTable;
+    std::array<int, 2> FrameRateTable = calc::frameRateTable;
 
     int FrameRate = 30;
     int BitsPerFrame = 80;

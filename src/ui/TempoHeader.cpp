@@ -18,7 +18,8 @@ TempoHeader::TempoHeader(QWidget* page, const TempoHeaderNames& names) : QWidget
     makeLabel(this, names.caption, QStringLiteral("Tempo ="), 21, 15);
 
     // The edit (79, 11; 42 x 20) and its spin button (121, 11; 15 x 20) are one control here.
-    m_spin = new UpDownSpin(this, names.spin, names.edit, 1, 240, 120);
+    m_spin = new UpDownSpin(this, names.spin, names.edit, calc::tempoInput.low, calc::tempoInput.high,
+                            calc::tempoInput.start);
     m_spin->setGeometry(79, 11, 57, 20);
     m_spin->setFreeText(names.typedTempo);
     if (names.hints) {
@@ -34,8 +35,8 @@ TempoHeader::TempoHeader(QWidget* page, const TempoHeaderNames& names) : QWidget
     m_trackBar = new TrackBar(this, names.trackBar);
     m_trackBar->setGeometry(201, 5, 150, 20);
 
-    makeLabel(this, names.lowLabel, QStringLiteral("1"), 207, 28);
-    makeLabel(this, names.highLabel, QStringLiteral("240"), names.highLabelLeft, 28);
+    makeLabel(this, names.lowLabel, QString::number(calc::tempoInput.low), 207, 28);
+    makeLabel(this, names.highLabel, QString::number(calc::tempoInput.high), names.highLabelLeft, 28);
 
     if (!names.emblem.isEmpty()) {
         const QRect& at = names.emblemGeometry;

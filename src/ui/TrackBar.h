@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "calc/Catalogue.h"
+
 #include <QSlider>
 
 namespace pendrel::ui {
 
-// A horizontal tempo track bar: 1 to 240, ticks on both sides at the two ends
+// A horizontal tempo track bar over the tempo's range, ticks on both sides at the two ends
 // only, and a highlighted band over the everyday tempos 60 to 180.
 class TrackBar : public QSlider {
     Q_OBJECT
 public:
-    TrackBar(QWidget* parent, const QString& name, int minimum = 1, int maximum = 240, int position = 120);
+    TrackBar(QWidget* parent, const QString& name, int minimum = calc::tempoInput.low,
+             int maximum = calc::tempoInput.high, int position = calc::tempoInput.start);
 
     void setSelection(int start, int end);
 

@@ -14,9 +14,9 @@ namespace {
 
 // A cell of 25 by 20 pixels with a 1-pixel line after it; the line is part of
 // the section here, so the numeral strip above lines up with the columns.
-constexpr int kCellWidth = 25;
-constexpr int kCellHeight = 20;
-constexpr int kGridLine = 1;
+constexpr int cellWidth = 25;
+constexpr int cellHeight = 20;
+constexpr int gridLine = 1;
 
 } // namespace
 
@@ -27,7 +27,7 @@ TransposePage::TransposePage(QWidget* parent) : QWidget(parent) {
     makePicture(panel, QStringLiteral("Image38"), QStringLiteral(":/pictures/scale-degrees.svg"), 33, 28, 313,
                 17);
 
-    tGrid = new QTableWidget(calc::kTransposeRows, calc::kTransposeColumns, panel);
+    tGrid = new QTableWidget(calc::transposeRows, calc::transposeColumns, panel);
     tGrid->setObjectName(QStringLiteral("tGrid"));
     tGrid->setGeometry(6, 50, 410, 150);
     tGrid->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -36,8 +36,8 @@ TransposePage::TransposePage(QWidget* parent) : QWidget(parent) {
     tGrid->verticalHeader()->hide();
     tGrid->horizontalHeader()->setMinimumSectionSize(1);
     tGrid->verticalHeader()->setMinimumSectionSize(1);
-    tGrid->horizontalHeader()->setDefaultSectionSize(kCellWidth + kGridLine);
-    tGrid->verticalHeader()->setDefaultSectionSize(kCellHeight + kGridLine);
+    tGrid->horizontalHeader()->setDefaultSectionSize(cellWidth + gridLine);
+    tGrid->verticalHeader()->setDefaultSectionSize(cellHeight + gridLine);
     tGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     tGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     // All fifteen columns fit; only the rows scroll.
@@ -52,8 +52,8 @@ TransposePage::TransposePage(QWidget* parent) : QWidget(parent) {
 
 void TransposePage::FillTransposeTable() {
     const calc::TransposeGrid cells = calc::transposeTable();
-    for (int row = 0; row < calc::kTransposeRows; ++row) {
-        for (int column = 0; column < calc::kTransposeColumns; ++column) {
+    for (int row = 0; row < calc::transposeRows; ++row) {
+        for (int column = 0; column < calc::transposeColumns; ++column) {
             const std::string& text = cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
             tGrid->setItem(row, column, new QTableWidgetItem(QString::fromStdString(text)));
         }
@@ -62,19 +62,19 @@ void TransposePage::FillTransposeTable() {
     // side; the row labels take the face in which all of them fit.
     const int textMargin = tGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tGrid) + 1;
     QStringList labels;
-    for (int row = 0; row < calc::kTransposeRows; ++row)
+    for (int row = 0; row < calc::transposeRows; ++row)
         labels.append(tGrid->item(row, 0)->text());
     const std::optional<QFont> labelFont =
-        fittingFont(tGrid->font().resolve(windowFont()), labels, kCellWidth + kGridLine - 2 * textMargin);
+        fittingFont(tGrid->font().resolve(windowFont()), labels, cellWidth + gridLine - 2 * textMargin);
     if (labelFont) {
-        for (int row = 0; row < calc::kTransposeRows; ++row)
-            for (const int column : {0, calc::kTransposeColumns - 1})
+        for (int row = 0; row < calc::transposeRows; ++row)
+            for (const int column : {0, calc::transposeColumns - 1})
                 tGrid->item(row, column)->setFont(*labelFont);
     }
     // The unshifted row, highlighted as a whole, at the top; the upward shifts
     // are a scroll up.
-    tGrid->setCurrentCell(calc::kTransposeHomeRow, calc::kTransposeHomeColumn);
-    tGrid->scrollTo(tGrid->model()->index(calc::kTransposeHomeRow, calc::kTransposeHomeColumn),
+    tGrid->setCurrentCell(calc::transposeHomeRow, calc::transposeHomeColumn);
+    tGrid->scrollTo(tGrid->model()->index(calc::transposeHomeRow, calc::transposeHomeColumn),
                     QAbstractItemView::PositionAtTop);
 }
 

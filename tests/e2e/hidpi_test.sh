@@ -26,7 +26,7 @@ unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_F
 (cd "$(dirname "$app")" && QT_QPA_PLATFORM=offscreen "$areas") >"$work/areas.txt" 2>"$work/areas.log" ||
     fail "no picture areas: $(cat "$work/areas.log")"
 
-title="Pendrel for Windows v1.7.5"
+title="Pendrel for Windows v${PENDREL_VERSION:?the version, set by CMake}"
 
 # Every page at one scale, chosen from the Page menu by keyboard.
 shoot() {

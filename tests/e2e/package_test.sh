@@ -55,7 +55,7 @@ pids+=($app_pid)
 
 # A missing click sound shows its error box before the main window, so wait for
 # whichever of the program's windows comes up first.
-title="Pendrel for Windows v1.7.5"
+title="Pendrel for Windows v${PENDREL_VERSION:?the version, set by CMake}"
 window=
 for _ in $(seq 300); do
     for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null || true); do

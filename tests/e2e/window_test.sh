@@ -19,7 +19,7 @@ unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 app_pid=$!
 pids+=($app_pid)
 
-title="Pendrel for Windows v1.7.5"
+title="Pendrel for Windows v${PENDREL_VERSION:?the version, set by CMake}"
 window=$(timeout 30 xdotool search --sync --onlyvisible --name "^${title}\$" | head -n1) ||
     fail "no window titled '$title' mapped: $(cat "$work/app.log")"
 [ "$(xdotool getwindowname "$window")" = "$title" ] || fail "title is '$(xdotool getwindowname "$window")'"

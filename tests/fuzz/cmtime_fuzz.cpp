@@ -17,7 +17,7 @@ namespace {
 
 // Texts longer than this are cut before they reach the solver: the page's own
 // texts are a few digits long, and a cap keeps every input fast.
-constexpr std::size_t kMaxText = 64;
+constexpr std::size_t maxText = 64;
 
 [[noreturn]] void fail(const char* what, std::string_view text) {
     std::fprintf(stderr, "cmtime_fuzz: %s: \"%.*s\"\n", what, static_cast<int>(text.size()), text.data());
@@ -94,7 +94,7 @@ CmTimeResult solveAndCheck(const CmTimeInputs& in, const Separators& seps) {
             time->frames > 29 || time->bits < 0 || time->bits > 79)
             fail("time field out of its range", time->minutes.get_str());
     } else if (const auto* message = std::get_if<CmTimeMessage>(&result)) {
-        if (message->text != kPlayingTimeNoValue || in.target != 0)
+        if (message->text != playingTimeNoValue || in.target != 0)
             fail("unexpected message", message->text);
     }
     return result;
@@ -118,8 +118,8 @@ extern "C" const char* __asan_default_options() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    constexpr std::size_t kHeader = 11;
-    if (size < kHeader)
+    constexpr std::size_t headerBytes = 11;
+    if (size < headerBytes)
         return 0;
 
     CmTimeInputs in;
@@ -132,11 +132,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const Separators seps = (data[10] & 1) ? Separators{",", "."} : Separators{".", ","};
 
     // The rest is "tempo text\nbar text".
-    const std::string_view rest(reinterpret_cast<const char*>(data + kHeader), size - kHeader);
+    const std::string_view rest(reinterpret_cast<const char*>(data + headerBytes), size - headerBytes);
     const auto newline = rest.find('\n');
-    const std::string tempoText(rest.substr(0, std::min(newline, kMaxText)));
+    const std::string tempoText(rest.substr(0, std::min(newline, maxText)));
     const std::string measureText(newline == std::string_view::npos ? std::string_view{}
-                                                                    : rest.substr(newline + 1, kMaxText));
+                                                                    : rest.substr(newline + 1, maxText));
     in.tempoText = tempoText;
     in.measureText = measureText;
 

@@ -26,8 +26,8 @@ using namespace pendrel::testing;
 namespace {
 
 // Every tempo header's edit, and the OffShift page's echo.
-const char* const kTempoTexts[] = {"Tempo1", "Tempo4", "Tempo2", "Tempo3", "Tempo5",
-                                   "Edit2",  "Edit4",  "Edit5",  "OTempo"};
+const char* const tempoTexts[] = {"Tempo1", "Tempo4", "Tempo2", "Tempo3", "Tempo5",
+                                  "Edit2",  "Edit4",  "Edit5",  "OTempo"};
 
 } // namespace
 
@@ -40,7 +40,7 @@ class FollowJackTest : public pendrel::test::UiFixture {
 
     bool everyPageShows(int bpm) {
         const QString text = QString::number(bpm);
-        for (const char* name : kTempoTexts)
+        for (const char* name : tempoTexts)
             if (textOf(name) != text)
                 return false;
         return true;

@@ -427,7 +427,6 @@ TEST(BeatClock, missed_cycles_send_no_burst_of_clocks) {
     EXPECT_LE(out.clocks.size() - before, 2u);
 }
 
-
 // The metronome's own beats from its timeline on the monotonic clock: cycles of 240 frames at 48 kHz are
 // 5 ms each, and frame f is heard at f * 1e9 / 48000 ns, so clock k falls on the first frame at or after
 // its host time. A tempo change mid-run moves the timeline: the next clock is one new clock after the

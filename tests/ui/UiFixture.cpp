@@ -33,7 +33,7 @@ void UiFixture::fixtureInit() {
     m_dialogsExpected = false;
     m_dialogTexts.clear();
     m_dialogFonts.clear();
-    m_unexpected.clear();
+    m_expectedBox.clear();
     m_watch.setInterval(20);
     connect(&m_watch, &QTimer::timeout, this, &UiFixture::closeModalDialogs, Qt::UniqueConnection);
     m_watch.start();
@@ -43,20 +43,39 @@ void UiFixture::fixtureCleanup() {
     closeModalDialogs();
     m_watch.stop();
     m_form.reset();
-    QVERIFY2(m_unexpected.isEmpty(),
-             qPrintable(QStringLiteral("unexpected dialog: ") + m_unexpected.join(u'|')));
 }
+
+namespace {
+QString textOfBox(QWidget* modal) {
+    if (auto* box = qobject_cast<QMessageBox*>(modal))
+        return box->text();
+    return modal->windowTitle();
+}
+} // namespace
 
 void UiFixture::closeModalDialogs() {
     while (QWidget* modal = QApplication::activeModalWidget()) {
-        QString text = modal->windowTitle();
-        if (auto* box = qobject_cast<QMessageBox*>(modal))
-            text = box->text();
-        (m_dialogsExpected ? m_dialogTexts : m_unexpected).append(text);
-        if (m_dialogsExpected)
-            m_dialogFonts.append(modal->font());
+        if (!m_expectedBox.isEmpty() && modal->objectName() == m_expectedBox)
+            return;
+        if (!m_dialogsExpected) {
+            failOnUnexpected(modal);
+            return;
+        }
+        m_dialogTexts.append(textOfBox(modal));
+        m_dialogFonts.append(modal->font());
         modal->close();
     }
+}
+
+void UiFixture::failOnUnexpected(QWidget* modal) {
+    const QString name = QStringLiteral("unexpected dialog %1 (%2, \"%3\"): %4")
+                             .arg(modal->objectName(), QString::fromLatin1(modal->metaObject()->className()),
+                                  modal->windowTitle(), textOfBox(modal));
+    // The test cannot go on as written: every modal loop is ended, the one the test drives too, so
+    // that whatever waits on them returns now rather than at the time-out.
+    while (QWidget* open = QApplication::activeModalWidget())
+        open->close();
+    QTest::qFail(qPrintable(name), __FILE__, __LINE__);
 }
 
 } // namespace pendrel::test

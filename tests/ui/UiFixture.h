@@ -16,13 +16,17 @@
 namespace pendrel::test {
 
 // Gives each test a fresh main window, built the way the program builds it,
-// and fails the test when a modal dialog turns up that the test did not expect
-// (the dialog is closed so the run never hangs on it).
+// and fails the test at once when a modal dialog turns up that the test did not
+// expect, naming it: that dialog and every modal loop under it are closed, so
+// the run never waits on a box nobody will answer.
 class UiFixture : public QObject {
     Q_OBJECT
 public:
     // Called by a test that expects dialogs: they are closed and counted.
     void expectDialogs() { m_dialogsExpected = true; }
+    // Called by a test that drives a box itself from inside the box's modal loop: the watch leaves
+    // modal widgets of this object name to the test.
+    void expectBox(const QString& objectName) { m_expectedBox = objectName; }
     const QStringList& dialogTexts() const { return m_dialogTexts; }
     // The type each expected dialog was drawn in.
     const QList<QFont>& dialogFonts() const { return m_dialogFonts; }
@@ -47,13 +51,14 @@ protected:
 
 private:
     void closeModalDialogs();
+    void failOnUnexpected(QWidget* modal);
 
     std::unique_ptr<TCalcForm> m_form;
     QTimer m_watch;
     bool m_dialogsExpected = false;
     QStringList m_dialogTexts;
     QList<QFont> m_dialogFonts;
-    QStringList m_unexpected;
+    QString m_expectedBox;
 };
 
 } // namespace pendrel::test

@@ -67,9 +67,9 @@ class AboutBoxTest : public pendrel::test::UiFixture {
 
     QAction* menuItem(const char* name) { return control<QAction>(name); }
 
-    // Chooses a menu item that opens a modal box and runs `inside` once the box is up, from
+    // Chooses a menu item that opens the version box and runs `inside` once the box is up, from
     // within its loop. The item returns when the box has closed; a box `inside` leaves open
-    // is closed here and fails the test.
+    // is closed here and fails the test. Any other box fails the test through the fixture.
     void chooseWhileModal(QAction* item, const std::function<void(QWidget* box)>& inside) {
         bool ran = false;
         bool leftOpen = false;
@@ -77,7 +77,7 @@ class AboutBoxTest : public pendrel::test::UiFixture {
         poll.setInterval(10);
         connect(&poll, &QTimer::timeout, this, [&] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
+            if (!modal || modal->objectName() != versionBoxName())
                 return;
             poll.stop();
             ran = true;
@@ -94,14 +94,19 @@ class AboutBoxTest : public pendrel::test::UiFixture {
         QVERIFY2(!leftOpen, "the box stayed open");
     }
 
+    static QString versionBoxName() { return QStringLiteral("AboutBox"); }
+
     pendrel::TMailAndHP* launcher() { return control<pendrel::TMailAndHP>("MailAndHP1"); }
 
     std::unique_ptr<pendrel::TAboutBox> m_box;
 
 private slots:
-    // The version box is driven from inside its own modal loop, where the fixture's
-    // dialog watch would close it first; the tests that show no box switch the watch on.
-    void init() {}
+    // The version box is driven from inside its own modal loop: the fixture's dialog
+    // watch leaves it to the test, and fails the test on any other box.
+    void init() {
+        fixtureInit();
+        expectBox(versionBoxName());
+    }
     void cleanup() {
         m_box.reset();
         fixtureCleanup();
@@ -133,7 +138,7 @@ private slots:
 
             auto* name = panel->findChild<QLabel*>(QStringLiteral("Label1"));
             QVERIFY(name);
-            QCOMPARE(name->text(), QStringLiteral("Pendrel for Windows v1.7.5"));
+            QCOMPARE(name->text(), QStringLiteral("Pendrel for Windows v" PENDREL_VERSION));
             QCOMPARE(name->geometry(), QRect(24, 24, 229, 12));
             QVERIFY(name->font().bold());
 
@@ -199,7 +204,6 @@ private slots:
     }
 
     void web_site_item_hands_the_makers_address_to_the_browser() {
-        fixtureInit();
         openWindowWithBox();
         ScopedUrlHandler browser(QStringLiteral("https"));
         QCOMPARE(launcher()->HomePageAddress(), QStringLiteral("http://"));
@@ -214,7 +218,6 @@ private slots:
     }
 
     void web_site_item_without_a_browser_changes_nothing_visible() {
-        fixtureInit();
         openWindowWithBox();
         auto* pages = control<QTabWidget>("PageControl1");
         control<QAction>("Pitch1")->trigger();
@@ -231,7 +234,7 @@ private slots:
         QCOMPARE(visibleWindows(), windowsBefore);
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(pages->currentIndex(), 3);
-        QCOMPARE(window().windowTitle(), QStringLiteral("Pendrel for Windows v1.7.5"));
+        QCOMPARE(window().windowTitle(), QStringLiteral("Pendrel for Windows v" PENDREL_VERSION));
     }
 
     void fresh_launcher_has_its_defaults() {

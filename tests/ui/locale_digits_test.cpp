@@ -27,8 +27,8 @@ using pendrel::ui::UpDownSpin;
 namespace {
 
 // The tempo edits of the eight tempo pages.
-const char* const kTempoEdits[] = {"Tempo1", "Tempo4", "Tempo2", "Tempo3",
-                                   "Tempo5", "Edit2",  "Edit4",  "Edit5"};
+const char* const tempoEdits[] = {"Tempo1", "Tempo4", "Tempo2", "Tempo3",
+                                  "Tempo5", "Edit2",  "Edit4",  "Edit5"};
 
 bool hasForeignDigit(const QString& text) {
     return std::any_of(text.begin(), text.end(),
@@ -101,7 +101,7 @@ private slots:
         const QString thousands = QLocale::system().groupSeparator();
         QVERIFY(decimal != QStringLiteral("."));
 
-        for (const char* edit : kTempoEdits)
+        for (const char* edit : tempoEdits)
             QCOMPARE(textOf(edit), QStringLiteral("120"));
         QCOMPARE(textOf("D1"), QStringLiteral("1000") + decimal + QStringLiteral("00"));
         QCOMPARE(textOf("spTotalSamp"), QStringLiteral("88200") + decimal + QStringLiteral("00"));
@@ -115,7 +115,7 @@ private slots:
         openWindow(pendrel::systemSeparators());
         control<QAction>("dlMS")->trigger();
         stepTo(control<UpDownSpin>("UpDownTempo1"), 121);
-        for (const char* edit : kTempoEdits)
+        for (const char* edit : tempoEdits)
             QCOMPARE(textOf(edit), QStringLiteral("121"));
 
         control<QAction>("Memory1")->trigger();

@@ -27,14 +27,14 @@ using pendrel::ui::UpDownSpin;
 
 namespace {
 
-constexpr std::array<const char*, 8> kSpins = {"UpDownTempo1", "UpDownTempo4", "UpDownTempo2",
-                                               "UpDownTempo3", "UpDownTempo5", "UpDownTempoSample",
-                                               "UpDownPNote",  "UpDownpTempo"};
-constexpr std::array<const char*, 8> kEdits = {"Tempo1", "Tempo4", "Tempo2", "Tempo3",
-                                               "Tempo5", "Edit2",  "Edit4",  "Edit5"};
-constexpr std::array<const char*, 8> kTrackBars = {"TrackBar1",     "TrackBar4",     "TrackBar2",
-                                                   "TrackBar3",     "TrackBar5",     "TrackBarSample",
-                                                   "TrackBarPNote", "TrackBarpTempo"};
+constexpr std::array<const char*, 8> spins = {"UpDownTempo1", "UpDownTempo4", "UpDownTempo2",
+                                              "UpDownTempo3", "UpDownTempo5", "UpDownTempoSample",
+                                              "UpDownPNote",  "UpDownpTempo"};
+constexpr std::array<const char*, 8> edits = {"Tempo1", "Tempo4", "Tempo2", "Tempo3",
+                                              "Tempo5", "Edit2",  "Edit4",  "Edit5"};
+constexpr std::array<const char*, 8> trackBars = {"TrackBar1",     "TrackBar4",     "TrackBar2",
+                                                  "TrackBar3",     "TrackBar5",     "TrackBarSample",
+                                                  "TrackBarPNote", "TrackBarpTempo"};
 
 } // namespace
 
@@ -44,10 +44,10 @@ class MainWindowTest : public pendrel::test::UiFixture {
     // Every tempo control and the OffShift echo show `tempo`, and the dl-MS page was computed from it.
     void verifyTempoEverywhere(int tempo) {
         const QString text = QString::number(tempo);
-        for (std::size_t i = 0; i < kSpins.size(); ++i) {
-            QCOMPARE(control<UpDownSpin>(kSpins[i])->value(), tempo);
-            QCOMPARE(textOf(kEdits[i]), text);
-            QCOMPARE(control<TrackBar>(kTrackBars[i])->value(), tempo);
+        for (std::size_t i = 0; i < spins.size(); ++i) {
+            QCOMPARE(control<UpDownSpin>(spins[i])->value(), tempo);
+            QCOMPARE(textOf(edits[i]), text);
+            QCOMPARE(control<TrackBar>(trackBars[i])->value(), tempo);
         }
         QCOMPARE(textOf("OTempo"), text);
         QCOMPARE(window().sharedTempo().CurTempo, double(tempo));
@@ -66,7 +66,7 @@ private slots:
 
     void starts_on_the_front_page_at_120_with_every_page_computed() {
         auto& form = openWindow();
-        QCOMPARE(form.windowTitle(), QStringLiteral("Pendrel for Windows v1.7.5"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Pendrel for Windows v" PENDREL_VERSION));
         auto* pages = control<QTabWidget>("PageControl1");
         QCOMPARE(pages->currentIndex(), 0);
         QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TabAbout"));

@@ -209,11 +209,11 @@ private slots:
         QTest::addColumn<int>("interval");
         QTest::addColumn<int>("halfTone");
         QTest::addColumn<int>("direction");
-        for (std::size_t i = 0; i < pendrel::calc::kIntervalNames.size(); ++i) {
-            for (std::size_t h = 0; h < pendrel::calc::kHalfToneNames.size(); ++h) {
+        for (std::size_t i = 0; i < pendrel::calc::intervalNames.size(); ++i) {
+            for (std::size_t h = 0; h < pendrel::calc::halfToneNames.size(); ++h) {
                 for (int d = 0; d < 2; ++d) {
-                    const QString name = nameOf(pendrel::calc::kIntervalNames[i]) + u' ' +
-                                         nameOf(pendrel::calc::kHalfToneNames[h]) +
+                    const QString name = nameOf(pendrel::calc::intervalNames[i]) + u' ' +
+                                         nameOf(pendrel::calc::halfToneNames[h]) +
                                          (d == 0 ? QStringLiteral(" Up") : QStringLiteral(" Down"));
                     QTest::newRow(qPrintable(name)) << int(i) << int(h) << d;
                 }
@@ -237,7 +237,7 @@ private slots:
         QCOMPARE(pitchTexts(),
                  (QStringList{qs(pitch->tone), qs(pitch->pitch), qs(pitch->varispeed), qs(pitch->cent)}));
         QCOMPARE(control<QComboBox>("Interval")->currentText(),
-                 nameOf(pendrel::calc::kIntervalNames[std::size_t(interval)]));
+                 nameOf(pendrel::calc::intervalNames[std::size_t(interval)]));
 
         // The PTempo page keeps a selection of its own.
         QCOMPARE(textOf("ptNTempo"), QStringLiteral("120,0000"));

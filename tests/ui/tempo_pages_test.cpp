@@ -25,11 +25,11 @@ using pendrel::ui::UpDownSpin;
 
 namespace {
 
-constexpr int kDelayTc = 2;
-constexpr int kAutoPan = 4;
-constexpr int kMetronome = 7;
-constexpr int kSamples = 11;
-constexpr int kNotePan = 13;
+constexpr int delayTcTab = 2;
+constexpr int autoPanTab = 4;
+constexpr int metronomeTab = 7;
+constexpr int samplesTab = 11;
+constexpr int notePanTab = 13;
 
 struct PageEntry {
     const char* menuItem;
@@ -39,13 +39,13 @@ struct PageEntry {
 // The Page-menu item and the tempo track bar of each tempo page, by page index.
 PageEntry pageEntry(int page) {
     switch (page) {
-    case kDelayTc:
+    case delayTcTab:
         return {"dlTC1", "TrackBar4"};
-    case kAutoPan:
+    case autoPanTab:
         return {"AutoPan1", "TrackBar2"};
-    case kMetronome:
+    case metronomeTab:
         return {"Metronome1", "TrackBar5"};
-    case kSamples:
+    case samplesTab:
         return {"LoopSamples1", "TrackBarSample"};
     default:
         return {"LFO1", "TrackBarPNote"};
@@ -122,7 +122,7 @@ private slots:
             << 25 << QStringList{"D01=4s 24f 0b", "D05=7s 6f 0b"};
     }
 
-    void delay_tc_texts() { verifyTempoTexts(kDelayTc); }
+    void delay_tc_texts() { verifyTempoTexts(delayTcTab); }
 
     void auto_pan_rate_data() {
         addTempoTextColumns();
@@ -134,7 +134,7 @@ private slots:
         QTest::newRow("1") << 1 << QStringList{"Rate=0.0040", "D1_1=120000.00"};
     }
 
-    void auto_pan_rate() { verifyTempoTexts(kAutoPan); }
+    void auto_pan_rate() { verifyTempoTexts(autoPanTab); }
 
     void note_pan_texts_data() {
         addTempoTextColumns();
@@ -148,7 +148,7 @@ private slots:
         QTest::newRow("19") << 19 << QStringList{"PN09=0.475 Hz"};
     }
 
-    void note_pan_texts() { verifyTempoTexts(kNotePan); }
+    void note_pan_texts() { verifyTempoTexts(notePanTab); }
 
     void samples_texts_data() {
         QTest::addColumn<int>("tempo");
@@ -176,7 +176,7 @@ private slots:
         QFETCH(int, bars);
         QFETCH(QStringList, expected);
         openWindow();
-        setTempoOnPage(kSamples, tempo);
+        setTempoOnPage(samplesTab, tempo);
 
         auto* list = control<QComboBox>("saFreq");
         list->setFocus();
@@ -206,7 +206,7 @@ private slots:
         openWindow({",", "."});
         verifyTexts({"Rate=0,5000", "PN05=0,666 Hz", "sp2=44100,00", "sp16=5512,50", "spTotalSamp=88200,00",
                      "spTotalLeng=2,000", "D01=1s 0f 0b"});
-        setTempoOnPage(kSamples, 1);
+        setTempoOnPage(samplesTab, 1);
         control<QComboBox>("saFreq")->setFocus();
         QTest::keyClick(control<QComboBox>("saFreq"), Qt::Key_Down);
         // No grouping, even past a million.
@@ -256,23 +256,23 @@ private slots:
         QCOMPARE(positions.first(), 1);
 
         // A half note at 240 bpm is 500 ms; the sweep goes on behind the Metronome page.
-        setTempoOnPage(kMetronome, 240);
+        setTempoOnPage(metronomeTab, 240);
         QCOMPARE(control<QTimer>("TimeraPan")->interval(), 500);
         QTRY_VERIFY_WITH_TIMEOUT(positions.size() >= 5, 10000);
-        QCOMPARE(control<QTabWidget>("PageControl1")->currentIndex(), kMetronome);
+        QCOMPARE(control<QTabWidget>("PageControl1")->currentIndex(), metronomeTab);
         for (qsizetype i = 1; i < positions.size(); ++i) {
             QCOMPARE(positions[i], i % 2 == 1 ? 250 : 1);
         }
 
         // Back on the AutoPan page the bar stands where the last tick left it.
-        showPage(kAutoPan);
+        showPage(autoPanTab);
         QCOMPARE(bar->value(), positions.last());
         QVERIFY(bar->isVisible());
     }
 
     void rate_list_picked_by_keyboard() {
         openWindow();
-        showPage(kSamples);
+        showPage(samplesTab);
         auto* list = control<QComboBox>("saFreq");
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Down);
@@ -304,7 +304,7 @@ private slots:
         QFETCH(bool, named);
         QFETCH(QString, sp4);
         openWindow();
-        showPage(kSamples);
+        showPage(samplesTab);
         auto* list = control<QComboBox>("saFreq");
         auto* result = control<QLabel>("spTotalSamp");
         const QColor ink = result->palette().color(QPalette::WindowText);
@@ -334,7 +334,7 @@ private slots:
         }
         // Without a rate a tempo change leaves the Samples texts as they were; the other pages follow it.
         const QStringList before = samplesTexts();
-        setTempoOnPage(kSamples, 240);
+        setTempoOnPage(samplesTab, 240);
         QCOMPARE(samplesTexts(), before);
         QCOMPARE(textOf("Rate"), QStringLiteral("1.0000"));
         QVERIFY(result->palette().color(QPalette::WindowText) != ink);
@@ -368,7 +368,7 @@ private slots:
         // sp4 at 120 bpm for each entry of the list.
         const QStringList sp4 = {"4000.00", "5512.50", "11025.00", "16000.00", "22050.00", "24000.00"};
         openWindow();
-        showPage(kSamples);
+        showPage(samplesTab);
         auto* list = control<QComboBox>("saFreq");
         auto* result = control<QLabel>("sp4");
         const QColor ink = result->palette().color(QPalette::WindowText);
@@ -396,7 +396,7 @@ private slots:
 
     void bar_count_arrows_step_and_recompute() {
         openWindow();
-        showPage(kSamples);
+        showPage(samplesTab);
         auto* spin = control<UpDownSpin>("UpDownSaMes");
 
         clickArrow(spin, true);

@@ -100,11 +100,11 @@ QRect editRoom(const QLineEdit* edit) {
     option.state |= QStyle::State_Sunken;
     if (edit->isReadOnly())
         option.state |= QStyle::State_ReadOnly;
-    constexpr int kLineEditMargin = 2;
+    constexpr int lineEditMargin = 2;
     return edit->style()
         ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
         .marginsRemoved(edit->textMargins())
-        .adjusted(kLineEditMargin, 0, -kLineEditMargin, 0);
+        .adjusted(lineEditMargin, 0, -lineEditMargin, 0);
 }
 
 // Where a fixed list draws its current item: its edit field, one pixel in on either side.

@@ -114,9 +114,9 @@ class TimecodePagesTest : public pendrel::test::UiFixture {
         QTest::mouseClick(control<QPushButton>("CMBtn1"), Qt::LeftButton);
     }
 
-    const QStringList kCmTexts = {"cmTempo", "cmMesure", "cmMin", "cmSec", "cmFrame", "cmBit"};
-    const QStringList kCmPositions = {"UpDownCmTempo", "TrackBarCm",    "UpDownCmMes", "UpDownCmMin",
-                                      "UpDownCmSec",   "UpDownCmFrame", "UpDownCmBit"};
+    const QStringList cmTexts = {"cmTempo", "cmMesure", "cmMin", "cmSec", "cmFrame", "cmBit"};
+    const QStringList cmPositions = {"UpDownCmTempo", "TrackBarCm",    "UpDownCmMes", "UpDownCmMin",
+                                     "UpDownCmSec",   "UpDownCmFrame", "UpDownCmBit"};
 
 private slots:
     void init() { fixtureInit(); }
@@ -344,8 +344,8 @@ private slots:
 
         calc(target);
 
-        QCOMPARE(textsOf(kCmTexts), texts);
-        QCOMPARE(positionsOf(kCmPositions), positions);
+        QCOMPARE(textsOf(cmTexts), texts);
+        QCOMPARE(positionsOf(cmPositions), positions);
         // The page's own tempo never reaches the shared one.
         QCOMPARE(textOf("Tempo1"), QStringLiteral("120"));
         QCOMPARE(window().sharedTempo().CurTempo, 120.0);
@@ -426,8 +426,8 @@ private slots:
         openWindow();
         calc(0);
         QCOMPARE(dialogTexts(), QStringList{QStringLiteral("Playing Time is No Value!")});
-        QCOMPARE(textsOf(kCmTexts), (QStringList{"120", "1", "0", "0", "0", "0"}));
-        QCOMPARE(positionsOf(kCmPositions), (QList<int>{120, 120, 1, 0, 0, 0, 0}));
+        QCOMPARE(textsOf(cmTexts), (QStringList{"120", "1", "0", "0", "0", "0"}));
+        QCOMPARE(positionsOf(cmPositions), (QList<int>{120, 120, 1, 0, 0, 0, 0}));
 
         // Bars of "0.00" left by a Measure solve of no time leave nothing to solve either.
         calc(1);
@@ -453,11 +453,11 @@ private slots:
         calc(0);
         QCOMPARE(textOf("cmTempo"), QStringLiteral("0.00"));
 
-        const QStringList before = textsOf(kCmTexts);
+        const QStringList before = textsOf(cmTexts);
         calc(2);
-        QCOMPARE(textsOf(kCmTexts), before);
+        QCOMPARE(textsOf(cmTexts), before);
         calc(1);
-        QCOMPARE(textsOf(kCmTexts), before);
+        QCOMPARE(textsOf(cmTexts), before);
     }
 
     void cm_time_tempo_pair_is_its_own() {

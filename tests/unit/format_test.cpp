@@ -7,8 +7,8 @@ using namespace pendrel::calc;
 
 namespace {
 
-const Separators kDot{".", ","};
-const Separators kComma{",", "."};
+const Separators dotSeparators{".", ","};
+const Separators commaSeparators{",", "."};
 
 Rational q(long n, long d = 1) {
     return ratio(n, d);
@@ -26,7 +26,7 @@ class FixedForm : public testing::TestWithParam<FixedCase> {};
 
 TEST_P(FixedForm, rounds_half_away_from_zero_and_pads_decimals) {
     const auto& c = GetParam();
-    EXPECT_EQ(formatFixed(c.value, c.decimals, kDot, c.precision), c.expected);
+    EXPECT_EQ(formatFixed(c.value, c.decimals, dotSeparators, c.precision), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,18 +50,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FixedFormSeparators, comma_locale_uses_comma_and_never_groups) {
-    EXPECT_EQ(formatFixed(q(1237110, 1000), 2, kComma), "1237,11");
-    EXPECT_EQ(formatFixed(q(180000), 2, kComma), "180000,00");
-    EXPECT_EQ(formatFixed(q(-1, 2), 1, kComma), "-0,5");
+    EXPECT_EQ(formatFixed(q(1237110, 1000), 2, commaSeparators), "1237,11");
+    EXPECT_EQ(formatFixed(q(180000), 2, commaSeparators), "180000,00");
+    EXPECT_EQ(formatFixed(q(-1, 2), 1, commaSeparators), "-0,5");
 }
 
 TEST(NumberForm, groups_integer_digits_in_threes) {
-    EXPECT_EQ(formatNumber(q(88200), 0, kDot), "88,200");
-    EXPECT_EQ(formatNumber(q(21600000), 3, kDot, 15), "21,600,000.000");
-    EXPECT_EQ(formatNumber(q(22118400000), 0, kDot, 15), "22,118,400,000");
-    EXPECT_EQ(formatNumber(q(999), 0, kDot), "999");
-    EXPECT_EQ(formatNumber(q(-1234567, 1000), 3, kDot), "-1,234.567");
-    EXPECT_EQ(formatNumber(q(10335938, 1000), 3, kComma), "10.335,938");
+    EXPECT_EQ(formatNumber(q(88200), 0, dotSeparators), "88,200");
+    EXPECT_EQ(formatNumber(q(21600000), 3, dotSeparators, 15), "21,600,000.000");
+    EXPECT_EQ(formatNumber(q(22118400000), 0, dotSeparators, 15), "22,118,400,000");
+    EXPECT_EQ(formatNumber(q(999), 0, dotSeparators), "999");
+    EXPECT_EQ(formatNumber(q(-1234567, 1000), 3, dotSeparators), "-1,234.567");
+    EXPECT_EQ(formatNumber(q(10335938, 1000), 3, commaSeparators), "10.335,938");
 }
 
 TEST(NumberForm, multibyte_thousands_separator) {
@@ -76,12 +76,12 @@ TEST(IntegerForm, plain_digits_with_sign_only_when_negative) {
 }
 
 TEST(GeneralForm, shortest_text_up_to_fifteen_digits) {
-    EXPECT_EQ(formatGeneral(q(120), kDot), "120");
-    EXPECT_EQ(formatGeneral(q(-7), kDot), "-7");
-    EXPECT_EQ(formatGeneral(q(1, 2), kComma), "0,5");
-    EXPECT_EQ(formatGeneral(q(13017, 100), kDot), "130.17");
-    EXPECT_EQ(formatGeneral(q(1, 3), kDot), "0.333333333333333");
-    EXPECT_EQ(formatGeneral(q(2, 3), kDot), "0.666666666666667");
+    EXPECT_EQ(formatGeneral(q(120), dotSeparators), "120");
+    EXPECT_EQ(formatGeneral(q(-7), dotSeparators), "-7");
+    EXPECT_EQ(formatGeneral(q(1, 2), commaSeparators), "0,5");
+    EXPECT_EQ(formatGeneral(q(13017, 100), dotSeparators), "130.17");
+    EXPECT_EQ(formatGeneral(q(1, 3), dotSeparators), "0.333333333333333");
+    EXPECT_EQ(formatGeneral(q(2, 3), dotSeparators), "0.666666666666667");
 }
 
 TEST(Rounding, floor_trunc_and_half_away_act_on_exact_values) {
@@ -95,13 +95,13 @@ TEST(Rounding, floor_trunc_and_half_away_act_on_exact_values) {
 }
 
 TEST(DecimalText, reads_exact_decimals_in_the_users_locale) {
-    EXPECT_EQ(parseDecimal("130.17", kDot), q(13017, 100));
-    EXPECT_EQ(parseDecimal(" 16,25 ", kComma), q(65, 4));
-    EXPECT_EQ(parseDecimal("-2", kDot), q(-2));
-    EXPECT_EQ(parseDecimal(".5", kDot), q(1, 2));
-    EXPECT_EQ(parseDecimal("0.00", kDot), q(0));
+    EXPECT_EQ(parseDecimal("130.17", dotSeparators), q(13017, 100));
+    EXPECT_EQ(parseDecimal(" 16,25 ", commaSeparators), q(65, 4));
+    EXPECT_EQ(parseDecimal("-2", dotSeparators), q(-2));
+    EXPECT_EQ(parseDecimal(".5", dotSeparators), q(1, 2));
+    EXPECT_EQ(parseDecimal("0.00", dotSeparators), q(0));
     for (const char* bad : {"", " ", "abc", "1.2.3", "1e5", "1,000.5", "-", ".", "nan", "inf", "12a"})
-        EXPECT_FALSE(parseDecimal(bad, kDot).has_value()) << bad;
+        EXPECT_FALSE(parseDecimal(bad, dotSeparators).has_value()) << bad;
 }
 
 } // namespace

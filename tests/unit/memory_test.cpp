@@ -11,7 +11,7 @@ namespace {
 
 // List positions.
 constexpr int k8k = 0, k11k = 1, k22k = 3, k44_1k = 6, k48k = 7, k176k = 10, k192k = 11;
-constexpr int kBit8 = 0, kBit16 = 1, kBit20 = 2, kBit24 = 3, kBit32 = 4;
+constexpr int bit8 = 0, bit16 = 1, bit20 = 2, bit24 = 3, bit32 = 4;
 
 struct MemoryCase {
     std::string name;
@@ -41,7 +41,7 @@ std::vector<MemoryCase> allCases() {
     }};
     for (int rate = 0; rate < 12; ++rate)
         cases.push_back(
-            {"rate_" + std::to_string(rate), 1, rate, kBit16, 0, byRate[static_cast<std::size_t>(rate)]});
+            {"rate_" + std::to_string(rate), 1, rate, bit16, 0, byRate[static_cast<std::size_t>(rate)]});
     // Every sample width at 1 s, 44.1 kHz, one channel.
     const std::array<std::array<const char*, 3>, 5> byBits = {{
         {"44,100", "43.066", "0.042"},
@@ -54,20 +54,20 @@ std::vector<MemoryCase> allCases() {
         cases.push_back(
             {"bits_" + std::to_string(bits), 1, k44_1k, bits, 0, byBits[static_cast<std::size_t>(bits)]});
 
-    cases.push_back({"minute_stereo", 60, k44_1k, kBit16, 1, {"10,584,000", "10,335.938", "10.094"}});
-    cases.push_back({"hour_stereo", 3600, k44_1k, kBit16, 1, {"635,040,000", "620,156.250", "605.621"}});
+    cases.push_back({"minute_stereo", 60, k44_1k, bit16, 1, {"10,584,000", "10,335.938", "10.094"}});
+    cases.push_back({"hour_stereo", 3600, k44_1k, bit16, 1, {"635,040,000", "620,156.250", "605.621"}});
     cases.push_back(
-        {"thousand_seconds_stereo", 1000, k44_1k, kBit16, 1, {"176,400,000", "172,265.625", "168.228"}});
-    cases.push_back({"largest", 3600, k192k, kBit32, 7, {"22,118,400,000", "21,600,000.000", "21,093.750"}});
+        {"thousand_seconds_stereo", 1000, k44_1k, bit16, 1, {"176,400,000", "172,265.625", "168.228"}});
+    cases.push_back({"largest", 3600, k192k, bit32, 7, {"22,118,400,000", "21,600,000.000", "21,093.750"}});
     // Exact halves at the last decimal round up.
-    cases.push_back({"half_kb_8k_8bit", 1, k8k, kBit8, 0, {"8,000", "7.813", "0.008"}});
-    cases.push_back({"half_kb_48k_20bit", 1, k48k, kBit20, 0, {"120,000", "117.188", "0.114"}});
-    cases.push_back({"half_kb_8k_24bit", 1, k8k, kBit24, 0, {"24,000", "23.438", "0.023"}});
-    cases.push_back({"half_kb_16s_8bit", 16, k44_1k, kBit8, 0, {"705,600", "689.063", "0.673"}});
-    cases.push_back({"half_byte_11k_20bit", 1, k11k, kBit20, 0, {"27,563", "26.917", "0.026"}});
+    cases.push_back({"half_kb_8k_8bit", 1, k8k, bit8, 0, {"8,000", "7.813", "0.008"}});
+    cases.push_back({"half_kb_48k_20bit", 1, k48k, bit20, 0, {"120,000", "117.188", "0.114"}});
+    cases.push_back({"half_kb_8k_24bit", 1, k8k, bit24, 0, {"24,000", "23.438", "0.023"}});
+    cases.push_back({"half_kb_16s_8bit", 16, k44_1k, bit8, 0, {"705,600", "689.063", "0.673"}});
+    cases.push_back({"half_byte_11k_20bit", 1, k11k, bit20, 0, {"27,563", "26.917", "0.026"}});
     // 2.5 bytes a sample, never rounded up to 3.
     cases.push_back(
-        {"twenty_bit_counts_two_and_a_half_bytes", 1, k22k, kBit20, 0, {"55,125", nullptr, nullptr}});
+        {"twenty_bit_counts_two_and_a_half_bytes", 1, k22k, bit20, 0, {"55,125", nullptr, nullptr}});
     return cases;
 }
 
@@ -106,12 +106,12 @@ std::string groupedText(long a, long b, int decimals) {
 // Every list combination at a few durations, up to an hour: eleven-digit kb
 // figures such as 14,879,615.625 must keep every digit.
 TEST(Memory, every_combination_matches_integer_arithmetic) {
-    for (std::size_t rate = 0; rate < kMemoryRateTable.size(); ++rate) {
-        for (std::size_t bits = 0; bits < kMemoryBitsTable.size(); ++bits) {
-            for (std::size_t channels = 0; channels < kMemoryChannelTable.size(); ++channels) {
+    for (std::size_t rate = 0; rate < memoryRateTable.size(); ++rate) {
+        for (std::size_t bits = 0; bits < memoryBitsTable.size(); ++bits) {
+            for (std::size_t channels = 0; channels < memoryChannelTable.size(); ++channels) {
                 for (int seconds : {1, 7, 999, 3599, 3600}) {
-                    const long eighths = kMemoryRateTable[rate] * kMemoryBitsTable[bits] *
-                                         kMemoryChannelTable[channels] * seconds;
+                    const long eighths = memoryRateTable[rate] * memoryBitsTable[bits] *
+                                         memoryChannelTable[channels] * seconds;
                     const auto r = memorySize(seconds, static_cast<int>(rate), static_cast<int>(bits),
                                               static_cast<int>(channels), Separators{});
                     ASSERT_TRUE(r.has_value());
@@ -127,7 +127,7 @@ TEST(Memory, every_combination_matches_integer_arithmetic) {
 }
 
 TEST(Memory, eleven_significant_digits_are_kept) {
-    const auto r = memorySize(3599, k176k, kBit24, 7, Separators{});
+    const auto r = memorySize(3599, k176k, bit24, 7, Separators{});
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->kilobytes, "14,879,615.625");
 }
@@ -141,7 +141,7 @@ TEST(Memory, list_position_outside_a_table_gives_no_result) {
 }
 
 TEST(Memory, comma_decimal_and_point_thousands) {
-    const auto r = memorySize(60, k44_1k, kBit16, 1, Separators{",", "."});
+    const auto r = memorySize(60, k44_1k, bit16, 1, Separators{",", "."});
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->bytes, "10.584.000");
     EXPECT_EQ(r->kilobytes, "10.335,938");

@@ -9,8 +9,8 @@ using namespace pendrel::calc;
 
 namespace {
 
-constexpr int kAdvance = 0;
-constexpr int kDelay = 1;
+constexpr int advance = 0;
+constexpr int delay = 1;
 
 struct ShiftCase {
     const char* name;
@@ -37,112 +37,111 @@ TEST_P(OffShiftTable, edit_point_rows) {
 }
 
 // Settings: tempo, beat type, bars, frame rate, units per frame, Bit item.
-const TimecodeSettings kDefaults{120, 4, 1, 30, 80, 1};    // offset 2 s
-const TimecodeSettings kSevenBpm{7, 2, 1, 30, 80, 1};      // offset 120/7 s: 0 17 4 22.857
-const TimecodeSettings kLongest{1, 8, 200, 30, 80, 1};     // offset 1600 min
-const TimecodeSettings kTech{144, 8, 4, 30, 4, 0};         // offset 13.333... s
-const TimecodeSettings kTechAfterBit{120, 4, 1, 30, 4, 0}; // "4tech" chosen, target units left at 79
-const TimecodeSettings kHundredths{67, 2, 52, 30, 100, 2}; // offset 93 + 9/67 s
+const TimecodeSettings defaults{120, 4, 1, 30, 80, 1};    // offset 2 s
+const TimecodeSettings sevenBpm{7, 2, 1, 30, 80, 1};      // offset 120/7 s: 0 17 4 22.857
+const TimecodeSettings longest{1, 8, 200, 30, 80, 1};     // offset 1600 min
+const TimecodeSettings tech{144, 8, 4, 30, 4, 0};         // offset 13.333... s
+const TimecodeSettings techAfterBit{120, 4, 1, 30, 4, 0}; // "4tech" chosen, target units left at 79
+const TimecodeSettings hundredths{67, 2, 52, 30, 100, 2}; // offset 93 + 9/67 s
 
 INSTANTIATE_TEST_SUITE_P(
     WorkedValues, OffShiftTable,
     testing::Values(
         ShiftCase{"defaults_advance_wraps_into_previous_hour",
-                  kDefaults,
+                  defaults,
                   {0, 0, 0, 0},
-                  kAdvance,
+                  advance,
                   {"59", "58", "0", "0"},
                   {"59", "58", "0.00"}},
-        ShiftCase{
-            "defaults_delay", kDefaults, {0, 0, 0, 0}, kDelay, {"0", "2", "0", "0"}, {"0", "2", "0.00"}},
+        ShiftCase{"defaults_delay", defaults, {0, 0, 0, 0}, delay, {"0", "2", "0", "0"}, {"0", "2", "0.00"}},
         ShiftCase{"advance_cuts_milliseconds",
-                  kDefaults,
+                  defaults,
                   {1, 0, 15, 40},
-                  kAdvance,
+                  advance,
                   {"0", "58", "15", "40"},
                   {"0", "58", "516.66"}},
         ShiftCase{"delay_rounds_milliseconds",
-                  kDefaults,
+                  defaults,
                   {1, 0, 15, 40},
-                  kDelay,
+                  delay,
                   {"1", "2", "15", "40"},
                   {"1", "2", "516.67"}},
         ShiftCase{"advance_one_second_one_unit",
-                  kDefaults,
+                  defaults,
                   {0, 1, 0, 1},
-                  kAdvance,
+                  advance,
                   {"59", "59", "0", "1"},
                   {"59", "59", "0.41"}},
         ShiftCase{"fractional_offset_advance",
-                  kSevenBpm,
+                  sevenBpm,
                   {0, 30, 10, 0},
-                  kAdvance,
+                  advance,
                   {"0", "13", "5", "58"},
                   {"0", "13", "190.47"}},
         ShiftCase{"fractional_offset_delay",
-                  kSevenBpm,
+                  sevenBpm,
                   {0, 30, 10, 0},
-                  kDelay,
+                  delay,
                   {"0", "47", "14", "22"},
                   {"0", "47", "476.19"}},
         ShiftCase{"delay_does_not_wrap_the_hour",
-                  kSevenBpm,
+                  sevenBpm,
                   {59, 59, 29, 79},
-                  kDelay,
+                  delay,
                   {"60", "17", "4", "21"},
                   {"60", "17", "142.44"}},
         ShiftCase{"advance_takes_offset_minutes_modulo_60",
-                  kLongest,
+                  longest,
                   {0, 0, 0, 0},
-                  kAdvance,
+                  advance,
                   {"20", "0", "0", "0"},
                   {"20", "0", "0.00"}},
         ShiftCase{"exactly_zero_millisecond_difference_borrows_nothing",
-                  kTech,
+                  tech,
                   {3, 20, 10, 0},
-                  kAdvance,
+                  advance,
                   {"3", "7", "0", "0"},
                   {"3", "7", "0.00"}},
         // Target frames and units equal the offset's, which has 0.857 of a unit
         // more: the DASH row goes back into second 42, the timecode row is the
         // target minus the shown offset, 59 43 0 0.
         ShiftCase{"timecode_row_takes_its_own_borrow",
-                  kSevenBpm,
+                  sevenBpm,
                   {0, 0, 4, 22},
-                  kAdvance,
+                  advance,
                   {"59", "43", "0", "0"},
                   {"59", "42", "999.64"}},
         // 1 min 33.99999502 s: the DASH row rounds up into the next second
         // instead of showing 1000.00; the timecode row floors to whole units.
         ShiftCase{"delay_milliseconds_carry_instead_of_1000",
-                  kHundredths,
+                  hundredths,
                   {0, 0, 25, 97},
-                  kDelay,
+                  delay,
                   {"1", "33", "29", "99"},
                   {"1", "34", "0.00"}},
         ShiftCase{"delay_carries_units_above_the_maximum",
-                  kTechAfterBit,
+                  techAfterBit,
                   {0, 0, 0, 79},
-                  kDelay,
+                  delay,
                   {"0", "2", "19", "3"},
                   {"0", "2", "658.33"}},
         ShiftCase{"advance_uses_units_above_the_maximum_unreduced",
-                  kTechAfterBit,
+                  techAfterBit,
                   {0, 0, 0, 79},
-                  kAdvance,
+                  advance,
                   {"59", "58", "0", "79"},
                   {"59", "58", "658.33"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OffShift, unknown_direction_changes_nothing) {
-    EXPECT_FALSE(calcOffShift(2, kDefaults, {}, Separators{}).has_value());
-    EXPECT_FALSE(calcOffShift(-1, kDefaults, {}, Separators{}).has_value());
+    EXPECT_FALSE(calcOffShift(2, defaults, {}, Separators{}).has_value());
+    EXPECT_FALSE(calcOffShift(-1, defaults, {}, Separators{}).has_value());
 }
 
 TEST(OffShift, comma_decimal_separator) {
     const Separators comma{",", "."};
-    EXPECT_EQ(calcShiftAdvance(kDefaults, {1, 0, 15, 40}, comma).df1, "516,66");
-    EXPECT_EQ(calcShiftDelay(kDefaults, {1, 0, 15, 40}, comma).df1, "516,67");
+    EXPECT_EQ(calcShiftAdvance(defaults, {1, 0, 15, 40}, comma).df1, "516,66");
+    EXPECT_EQ(calcShiftDelay(defaults, {1, 0, 15, 40}, comma).df1, "516,67");
 }
 
 long asLong(const std::string& text) {
@@ -197,8 +196,8 @@ template <typename Check> void forManyShifts(Check check) {
             const TimecodeSettings s{tempo,
                                      2 + rng.below(7),
                                      1 + rng.below(200),
-                                     kFrameRateTable[f],
-                                     kBitTypeTable[static_cast<std::size_t>(u)],
+                                     frameRateTable[f],
+                                     bitTypeTable[static_cast<std::size_t>(u)],
                                      u};
             const TargetTime t{rng.below(60), rng.below(60), rng.below(s.frameRate),
                                rng.below(s.bitsPerFrame)};

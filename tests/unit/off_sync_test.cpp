@@ -68,10 +68,10 @@ TEST(OffSync, agrees_with_integer_arithmetic_on_numerators) {
     for (int tempo = 1; tempo <= 240; ++tempo)
         for (int beat = 2; beat <= 8; ++beat)
             for (int bars : {1, 2, 3, 7, 13, 64, 99, 127, 200})
-                for (std::size_t f = 0; f < kFrameRateTable.size(); ++f)
-                    for (std::size_t u = 0; u < kBitTypeTable.size(); ++u) {
-                        const long rate = kFrameRateTable[f];
-                        const long perFrame = kBitTypeTable[u];
+                for (std::size_t f = 0; f < frameRateTable.size(); ++f)
+                    for (std::size_t u = 0; u < bitTypeTable.size(); ++u) {
+                        const long rate = frameRateTable[f];
+                        const long perFrame = bitTypeTable[u];
                         const long seconds = 60L * beat * bars; // over the tempo
                         const long wholeUnits = seconds * rate * perFrame / tempo;
                         const long remainder = seconds % tempo;

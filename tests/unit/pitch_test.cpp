@@ -10,8 +10,8 @@ using namespace pendrel::calc;
 
 namespace {
 
-constexpr int kUp = 0;
-constexpr int kDown = 1;
+constexpr int pitchUp = 0;
+constexpr int pitchDown = 1;
 
 struct PitchCase {
     std::string name;
@@ -27,7 +27,7 @@ struct IntervalRow {
     std::array<const char*, 4> up;
     std::array<const char*, 4> down;
 };
-const std::array<IntervalRow, 13> kIntervalRows = {{
+const std::array<IntervalRow, 13> intervalRows = {{
     {0, {"0.000", "1.0000", "0.00", "0"}, {"0.000", "1.0000", "0.00", "0"}},
     {1, {"0.500", "1.0595", "5.95", "100"}, {"-0.500", "0.9439", "-5.61", "-100"}},
     {2, {"1.000", "1.1225", "12.25", "200"}, {"-1.000", "0.8909", "-10.91", "-200"}},
@@ -49,7 +49,7 @@ struct HalfToneRow {
     std::array<const char*, 4> up;
     std::array<const char*, 4> down;
 };
-const std::array<HalfToneRow, 5> kHalfToneRows = {{
+const std::array<HalfToneRow, 5> halfToneRows = {{
     {1, {"0.031", "1.0036", "0.36", "6"}, {"-0.031", "0.9964", "-0.36", "-6"}},
     {2, {"0.063", "1.0072", "0.72", "13"}, {"-0.063", "0.9928", "-0.72", "-13"}},
     {3, {"0.125", "1.0145", "1.45", "25"}, {"-0.125", "0.9857", "-1.43", "-25"}},
@@ -59,22 +59,22 @@ const std::array<HalfToneRow, 5> kHalfToneRows = {{
 
 std::vector<PitchCase> allCases() {
     std::vector<PitchCase> cases;
-    for (const auto& row : kIntervalRows) {
-        const std::string name(kIntervalNames[static_cast<std::size_t>(row.interval)]);
-        cases.push_back({name + "_up", row.interval, 0, kUp, row.up});
-        cases.push_back({name + "_down", row.interval, 0, kDown, row.down});
+    for (const auto& row : intervalRows) {
+        const std::string name(intervalNames[static_cast<std::size_t>(row.interval)]);
+        cases.push_back({name + "_up", row.interval, 0, pitchUp, row.up});
+        cases.push_back({name + "_down", row.interval, 0, pitchDown, row.down});
     }
-    for (const auto& row : kHalfToneRows) {
+    for (const auto& row : halfToneRows) {
         const std::string name = "halftone_" + std::to_string(row.halfTone);
-        cases.push_back({name + "_up", 0, row.halfTone, kUp, row.up});
-        cases.push_back({name + "_down", 0, row.halfTone, kDown, row.down});
+        cases.push_back({name + "_up", 0, row.halfTone, pitchUp, row.up});
+        cases.push_back({name + "_down", 0, row.halfTone, pitchDown, row.down});
     }
     // An exact half of a thousandth and of a cent on top of a whole interval
     // (only those two texts are pinned here).
-    cases.push_back({"Min2th_12_5_up", 1, 2, kUp, {"0.563", nullptr, nullptr, "113"}});
+    cases.push_back({"Min2th_12_5_up", 1, 2, pitchUp, {"0.563", nullptr, nullptr, "113"}});
     // The largest shift.
-    cases.push_back({"Octave_75_up", 12, 5, kUp, {"6.375", "2.0885", "108.85", "1275"}});
-    cases.push_back({"Octave_75_down", 12, 5, kDown, {"-6.375", "0.4788", "-52.12", "-1275"}});
+    cases.push_back({"Octave_75_up", 12, 5, pitchUp, {"6.375", "2.0885", "108.85", "1275"}});
+    cases.push_back({"Octave_75_down", 12, 5, pitchDown, {"-6.375", "0.4788", "-52.12", "-1275"}});
     return cases;
 }
 
@@ -114,9 +114,9 @@ TEST(Pitch, tone_and_cent_round_halves_away_from_zero_everywhere) {
     };
     for (int interval = 0; interval < 13; ++interval) {
         for (int halfTone = 0; halfTone < 6; ++halfTone) {
-            for (int direction : {kUp, kDown}) {
+            for (int direction : {pitchUp, pitchDown}) {
                 long n = interval * 16L + halfToneIn32nds[static_cast<std::size_t>(halfTone)];
-                if (direction == kDown)
+                if (direction == pitchDown)
                     n = -n;
                 const auto r = pitchInterval(interval, halfTone, direction, Separators{});
                 ASSERT_TRUE(r.has_value());
@@ -144,9 +144,9 @@ TEST(Pitch, ratio_and_varispeed_agree_with_long_double_everywhere) {
     const std::array<long double, 6> halfTones = {0.0L, 0.03125L, 0.0625L, 0.125L, 0.25L, 0.375L};
     for (int interval = 0; interval < 13; ++interval) {
         for (int halfTone = 0; halfTone < 6; ++halfTone) {
-            for (int direction : {kUp, kDown}) {
+            for (int direction : {pitchUp, pitchDown}) {
                 long double tones = interval * 0.5L + halfTones[static_cast<std::size_t>(halfTone)];
-                if (direction == kDown)
+                if (direction == pitchDown)
                     tones = -tones;
                 const long double ratio = std::pow(2.0L, tones / 6.0L);
                 const auto r = pitchInterval(interval, halfTone, direction, Separators{});
@@ -171,12 +171,12 @@ TEST(Pitch, only_position_one_means_down) {
 TEST(Pitch, list_position_outside_a_table_gives_no_result) {
     for (const auto& [interval, halfTone] :
          std::array<std::pair<int, int>, 4>{{{-1, 0}, {13, 0}, {0, -1}, {0, 6}}})
-        EXPECT_FALSE(pitchInterval(interval, halfTone, kUp, Separators{}).has_value())
+        EXPECT_FALSE(pitchInterval(interval, halfTone, pitchUp, Separators{}).has_value())
             << interval << " " << halfTone;
 }
 
 TEST(Pitch, comma_decimal_separator) {
-    const auto r = pitchInterval(7, 0, kDown, Separators{",", "."});
+    const auto r = pitchInterval(7, 0, pitchDown, Separators{",", "."});
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->tone, "-3,500");
     EXPECT_EQ(r->pitch, "0,6674");

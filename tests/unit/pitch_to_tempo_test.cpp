@@ -10,8 +10,8 @@ using namespace pendrel::calc;
 
 namespace {
 
-constexpr int kUp = 0;
-constexpr int kDown = 1;
+constexpr int pitchUp = 0;
+constexpr int pitchDown = 1;
 
 struct TempoCase {
     std::string name;
@@ -42,13 +42,13 @@ std::vector<TempoCase> allCases() {
     std::vector<TempoCase> cases;
     for (int i = 0; i < 13; ++i) {
         const auto& [up, down] = at120[static_cast<std::size_t>(i)];
-        cases.push_back({"interval_" + std::to_string(i) + "_up", 120, i, 0, kUp, up});
-        cases.push_back({"interval_" + std::to_string(i) + "_down", 120, i, 0, kDown, down});
+        cases.push_back({"interval_" + std::to_string(i) + "_up", 120, i, 0, pitchUp, up});
+        cases.push_back({"interval_" + std::to_string(i) + "_down", 120, i, 0, pitchDown, down});
     }
-    cases.push_back({"fifth_up_at_100", 100, 7, 0, kUp, "149.8307"});
-    cases.push_back({"octave_up_at_240", 240, 12, 0, kUp, "480.0000"});
-    cases.push_back({"largest_shift_up_at_240", 240, 12, 5, kUp, "501.2514"});
-    cases.push_back({"largest_shift_down_at_1", 1, 12, 5, kDown, "0.4788"});
+    cases.push_back({"fifth_up_at_100", 100, 7, 0, pitchUp, "149.8307"});
+    cases.push_back({"octave_up_at_240", 240, 12, 0, pitchUp, "480.0000"});
+    cases.push_back({"largest_shift_up_at_240", 240, 12, 5, pitchUp, "501.2514"});
+    cases.push_back({"largest_shift_down_at_1", 1, 12, 5, pitchDown, "0.4788"});
     return cases;
 }
 
@@ -66,10 +66,10 @@ INSTANTIATE_TEST_SUITE_P(Reference, PitchToTempoTable, testing::ValuesIn(allCase
 TEST(PitchToTempo, unison_and_octave_are_exact_at_every_tempo) {
     for (int t = 1; t <= 240; ++t) {
         const std::string same = std::to_string(t) + ".0000";
-        EXPECT_EQ(pitchToTempo(t, 0, 0, kUp, Separators{}), same);
-        EXPECT_EQ(pitchToTempo(t, 0, 0, kDown, Separators{}), same);
-        EXPECT_EQ(pitchToTempo(t, 12, 0, kUp, Separators{}), std::to_string(2 * t) + ".0000");
-        EXPECT_EQ(pitchToTempo(t, 12, 0, kDown, Separators{}),
+        EXPECT_EQ(pitchToTempo(t, 0, 0, pitchUp, Separators{}), same);
+        EXPECT_EQ(pitchToTempo(t, 0, 0, pitchDown, Separators{}), same);
+        EXPECT_EQ(pitchToTempo(t, 12, 0, pitchUp, Separators{}), std::to_string(2 * t) + ".0000");
+        EXPECT_EQ(pitchToTempo(t, 12, 0, pitchDown, Separators{}),
                   std::to_string(t / 2) + (t % 2 ? ".5000" : ".0000"));
     }
 }
@@ -80,9 +80,9 @@ TEST(PitchToTempo, every_tempo_and_selection_agrees_with_long_double) {
     const std::array<long double, 6> halfTones = {0.0L, 0.03125L, 0.0625L, 0.125L, 0.25L, 0.375L};
     for (int interval = 0; interval < 13; ++interval) {
         for (int halfTone = 0; halfTone < 6; ++halfTone) {
-            for (int direction : {kUp, kDown}) {
+            for (int direction : {pitchUp, pitchDown}) {
                 long double tones = interval * 0.5L + halfTones[static_cast<std::size_t>(halfTone)];
-                if (direction == kDown)
+                if (direction == pitchDown)
                     tones = -tones;
                 const long double ratio = std::pow(2.0L, tones / 6.0L);
                 for (int t = 1; t <= 240; ++t) {
@@ -99,12 +99,12 @@ TEST(PitchToTempo, every_tempo_and_selection_agrees_with_long_double) {
 }
 
 TEST(PitchToTempo, list_position_outside_a_table_gives_no_result) {
-    EXPECT_FALSE(pitchToTempo(120, -1, 0, kUp, Separators{}).has_value());
-    EXPECT_FALSE(pitchToTempo(120, 0, 6, kUp, Separators{}).has_value());
+    EXPECT_FALSE(pitchToTempo(120, -1, 0, pitchUp, Separators{}).has_value());
+    EXPECT_FALSE(pitchToTempo(120, 0, 6, pitchUp, Separators{}).has_value());
 }
 
 TEST(PitchToTempo, comma_decimal_separator) {
-    EXPECT_EQ(pitchToTempo(120, 7, 0, kUp, Separators{",", "."}), "179,7968");
+    EXPECT_EQ(pitchToTempo(120, 7, 0, pitchUp, Separators{",", "."}), "179,7968");
 }
 
 } // namespace

@@ -71,8 +71,8 @@ std::string roundedText(long a, long b, int decimals) {
 }
 
 TEST(Samples, every_rate_tempo_and_some_bar_counts_match_integer_rounding) {
-    for (std::size_t rate = 0; rate < kSampleRateTable.size(); ++rate) {
-        const long perMinute = kSampleRateTable[rate] * 60;
+    for (std::size_t rate = 0; rate < sampleRateTable.size(); ++rate) {
+        const long perMinute = sampleRateTable[rate] * 60;
         for (int t = 1; t <= 240; ++t) {
             for (int bars : {1, 3, 7, 200}) {
                 const auto r = loopSamples(static_cast<int>(rate), bars, t, Separators{});

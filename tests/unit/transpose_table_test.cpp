@@ -11,7 +11,7 @@ using namespace pendrel::calc;
 namespace {
 
 // The chart top to bottom: label, then the notes of columns 1 to 13.
-const std::array<std::pair<const char*, const char*>, 23> kChart = {{
+const std::array<std::pair<const char*, const char*>, 23> expectedChart = {{
     {"+12", "B C #b D #b E F #b G #b A #b B"},  {"+11", "#b B C #b D #b E F #b G #b A #b"},
     {"+10", "A #b B C #b D #b E F #b G #b A"},  {"+9", "#b A #b B C #b D #b E F #b G #b"},
     {"+8", "G #b A #b B C #b D #b E F #b G"},   {"+7", "#b G #b A #b B C #b D #b E F #b"},
@@ -28,11 +28,11 @@ const std::array<std::pair<const char*, const char*>, 23> kChart = {{
 
 TEST(TransposeTable, every_cell_matches_the_chart) {
     const auto grid = transposeTable();
-    for (std::size_t row = 0; row < kChart.size(); ++row) {
+    for (std::size_t row = 0; row < expectedChart.size(); ++row) {
         const auto& cells = grid[row];
-        EXPECT_EQ(cells[0], kChart[row].first) << "row " << row;
-        EXPECT_EQ(cells[14], kChart[row].first) << "row " << row;
-        std::istringstream notes(kChart[row].second);
+        EXPECT_EQ(cells[0], expectedChart[row].first) << "row " << row;
+        EXPECT_EQ(cells[14], expectedChart[row].first) << "row " << row;
+        std::istringstream notes(expectedChart[row].second);
         std::string note;
         for (std::size_t column = 1; column <= 13; ++column) {
             ASSERT_TRUE(notes >> note);
@@ -43,8 +43,8 @@ TEST(TransposeTable, every_cell_matches_the_chart) {
 
 TEST(TransposeTable, start_cell_is_c_of_the_unshifted_row) {
     const auto grid = transposeTable();
-    EXPECT_EQ(grid[kTransposeHomeRow][0], "U");
-    EXPECT_EQ(grid[kTransposeHomeRow][kTransposeHomeColumn], "C");
+    EXPECT_EQ(grid[transposeHomeRow][0], "U");
+    EXPECT_EQ(grid[transposeHomeRow][transposeHomeColumn], "C");
 }
 
 TEST(TransposeTable, labels_count_the_shift_plus_one_and_skip_one) {

@@ -24,17 +24,17 @@ QString qs(std::string_view text) {
 
 // Marks a result label for the accessible interface below, with the separators
 // its figure is written in.
-const char* const kResultProperty = "pendrelResult";
-const char* const kDecimalProperty = "pendrelDecimal";
-const char* const kThousandsProperty = "pendrelThousands";
+const char* const resultProperty = "pendrelResult";
+const char* const decimalProperty = "pendrelDecimal";
+const char* const thousandsProperty = "pendrelThousands";
 
 // The figure in a result's text, for a screen reader's value: the leading
 // number, read with the separators it was written in. Timecode texts such as
 // "0s 15f 0b" are no single number and have none.
 std::optional<double> figureOf(const QLabel* label) {
     QString text = label->text().trimmed();
-    const QString thousands = label->property(kThousandsProperty).toString();
-    const QString decimal = label->property(kDecimalProperty).toString();
+    const QString thousands = label->property(thousandsProperty).toString();
+    const QString decimal = label->property(decimalProperty).toString();
     if (!thousands.isEmpty())
         text.remove(thousands);
     // A unit may follow the number ("1.000 Hz"); nothing else may.
@@ -123,7 +123,7 @@ public:
 
 QAccessibleInterface* resultAccessibleFactory(const QString&, QObject* object) {
     auto* label = qobject_cast<QLabel*>(object);
-    if (label && label->property(kResultProperty).toBool())
+    if (label && label->property(resultProperty).toBool())
         return new ResultAccessible(label);
     return nullptr;
 }
@@ -182,9 +182,9 @@ void watchInput(QWidget* input, ResultWatch* watch) {
 }
 
 void makeAccessibleResult(QLabel* label, const calc::Separators& separators) {
-    label->setProperty(kResultProperty, true);
-    label->setProperty(kDecimalProperty, QString::fromStdString(separators.decimal));
-    label->setProperty(kThousandsProperty, QString::fromStdString(separators.thousands));
+    label->setProperty(resultProperty, true);
+    label->setProperty(decimalProperty, QString::fromStdString(separators.decimal));
+    label->setProperty(thousandsProperty, QString::fromStdString(separators.thousands));
     useResultAccessible(label);
 }
 

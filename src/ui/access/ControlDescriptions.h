@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "calc/ResultNames.h"
+#include "calc/Catalogue.h"
 
 #include <array>
 #include <span>
@@ -54,6 +54,12 @@ constexpr ControlDescription input(std::string_view name, std::string_view label
     return {.name = name, .label = label, .unit = unit, .spoken = spoken, .description = description};
 }
 
+// An input the catalogue describes, labelled as pendrel-calc labels it.
+constexpr ControlDescription input(std::string_view name, const calc::WholeInput& what,
+                                   std::string_view spoken) {
+    return input(name, what.label, what.unit, spoken);
+}
+
 // A second control for the same value (a spin button beside its edit, a track
 // bar): named, but left out of a copied page.
 constexpr ControlDescription mirror(std::string_view name, std::string_view spoken) {
@@ -80,7 +86,7 @@ constexpr std::array<ControlDescription, N> noteResults(const std::array<std::st
     std::array<ControlDescription, N> results{};
     for (std::size_t i = 0; i < N; ++i)
         results[i] = {.name = names[i],
-                      .label = calc::kNoteNames[i],
+                      .label = calc::noteNames[i],
                       .unit = unit,
                       .spokenAfterLabel = spokenAfterLabel,
                       .role = ControlRole::Result};
@@ -112,73 +118,73 @@ constexpr ControlDescription button(std::string_view name, std::string_view spok
 // The pages' controls by their designed names. A copied line's unit is the one
 // the page shows beside the control where it shows one ("bar", "word", "kb"),
 // else the usual symbol; the spoken name spells the unit out.
-inline constexpr std::array kDelayMs = followedBy(
+inline constexpr std::array delayMsControls = followedBy(
     std::array{
-        input("Tempo1", "Tempo", "bpm", "Tempo, beats per minute"),
+        input("Tempo1", calc::tempoInput, "Tempo, beats per minute"),
         mirror("UpDownTempo1", "Tempo, beats per minute"),
         mirror("TrackBar1", "Tempo slider, beats per minute"),
     },
     noteResults<12>({"D1", "D2", "D3", "D4", "D5", "D6", "D7", "D8", "D9", "D10", "D11", "D12"},
-                    calc::kDelayMsUnit, " delay, milliseconds"));
+                    calc::delayMsUnit, " delay, milliseconds"));
 
 // The timecode texts carry their own units ("0s 15f 0b").
-inline constexpr std::array kDelayTc = followedBy(
+inline constexpr std::array delayTcControls = followedBy(
     std::array{
-        input("Tempo4", "Tempo", "bpm", "Tempo, beats per minute"),
+        input("Tempo4", calc::tempoInput, "Tempo, beats per minute"),
         mirror("UpDownTempo4", "Tempo, beats per minute"),
         mirror("TrackBar4", "Tempo slider, beats per minute"),
     },
     noteResults<12>({"D01", "D02", "D03", "D04", "D05", "D06", "D07", "D08", "D09", "D010", "D011", "D012"},
                     {}, " delay, seconds, frames and bits"));
 
-inline constexpr std::array kPitch = {
+inline constexpr std::array pitchControls = {
     input("Interval", "Interval", "", "Interval"),
     input("HarfTone", "Half tone", "", "Half tone, fraction of a semitone"),
     choice("Direction", "Direction", "Direction", "Pitch up or down"),
-    result("Tone", calc::kToneName, "Tone, whole tones"),
-    result("Pitch", calc::kPitchName, "Pitch ratio"),
-    result("Varispeed", calc::kVarispeedName, "Varispeed, percent"),
-    result("Cent", calc::kCentName, "Cent, hundredths of a semitone"),
+    result("Tone", calc::toneName, "Tone, whole tones"),
+    result("Pitch", calc::pitchName, "Pitch ratio"),
+    result("Varispeed", calc::varispeedName, "Varispeed, percent"),
+    result("Cent", calc::centName, "Cent, hundredths of a semitone"),
 };
 
-inline constexpr std::array kAutoPan = {
-    input("Tempo2", "Tempo", "bpm", "Tempo, beats per minute"),
+inline constexpr std::array autoPanControls = {
+    input("Tempo2", calc::tempoInput, "Tempo, beats per minute"),
     mirror("UpDownTempo2", "Tempo, beats per minute"),
     mirror("TrackBar2", "Tempo slider, beats per minute"),
-    result("D1_1", {calc::kNoteNames[0], calc::kDelayMsUnit}, "Half note time, milliseconds"),
-    result("D2_2", {calc::kNoteNames[1], calc::kDelayMsUnit}, "Quarter note time, milliseconds"),
-    result("Rate", calc::kPanRateName, "Pan rate for one bar, hertz"),
+    result("D1_1", {calc::noteNames[0], calc::delayMsUnit}, "Half note time, milliseconds"),
+    result("D2_2", {calc::noteNames[1], calc::delayMsUnit}, "Quarter note time, milliseconds"),
+    result("Rate", calc::panRateName, "Pan rate for one bar, hertz"),
     ControlDescription{.name = "PanBar",
                        .spoken = "Pan position, left to right",
                        .role = ControlRole::Display,
                        .copied = false},
 };
 
-inline constexpr std::array kOffSync = {
-    input("Tempo3", "Tempo", "bpm", "Tempo, beats per minute"),
+inline constexpr std::array offSyncControls = {
+    input("Tempo3", calc::tempoInput, "Tempo, beats per minute"),
     mirror("UpDownTempo3", "Tempo, beats per minute"),
     mirror("TrackBar3", "Tempo slider, beats per minute"),
     choice("Bit", "Bit type", "Bit ?", "Sub-frame units per frame"),
     choice("Frame", "Frame rate", "Frame ?", "Frames per second"),
-    input("Beat", "Beat type", "beats per bar", "Beat type, beats per bar"),
+    input("Beat", calc::beatTypeInput, "Beat type, beats per bar"),
     mirror("UpDownBeat", "Beat type, beats per bar"),
-    input("Measure", "Measure", "bar", "Measure, bars"),
+    input("Measure", calc::measureInput, "Measure, bars"),
     mirror("UpDownMesure", "Measure, bars"),
-    result("Dm", calc::kOffsetNames.dm, "DASH sync offset, minutes"),
-    result("Ds", calc::kOffsetNames.ds, "DASH sync offset, seconds"),
-    result("Df", calc::kOffsetNames.df, "DASH sync offset, milliseconds"),
-    result("Hm", calc::kOffsetNames.hm, "Timecode sync offset, minutes"),
-    result("Hs", calc::kOffsetNames.hs, "Timecode sync offset, seconds"),
-    result("Hf", calc::kOffsetNames.hf, "Timecode sync offset, frames"),
-    result("Hb", calc::kOffsetNames.hb, "Timecode sync offset, sub-frame units", "Type"),
+    result("Dm", calc::offsetNames.dm, "DASH sync offset, minutes"),
+    result("Ds", calc::offsetNames.ds, "DASH sync offset, seconds"),
+    result("Df", calc::offsetNames.df, "DASH sync offset, milliseconds"),
+    result("Hm", calc::offsetNames.hm, "Timecode sync offset, minutes"),
+    result("Hs", calc::offsetNames.hs, "Timecode sync offset, seconds"),
+    result("Hf", calc::offsetNames.hf, "Timecode sync offset, frames"),
+    result("Hb", calc::offsetNames.hb, "Timecode sync offset, sub-frame units", "Type"),
 };
 
-inline constexpr std::array kOffShift = {
+inline constexpr std::array offShiftControls = {
     choice("Direction2", "Direction", "Direction",
            "Advance: the edit point before the target; Delay: after it"),
-    input("TargetMin", "Target minutes", "min", "Target time, minutes"),
+    input("TargetMin", calc::targetMinutesInput, "Target time, minutes"),
     mirror("UpDownMin", "Target time, minutes"),
-    input("TargetSec", "Target seconds", "s", "Target time, seconds"),
+    input("TargetSec", calc::targetSecondsInput, "Target time, seconds"),
     mirror("UpDownSec", "Target time, seconds"),
     input("TargetFrame", "Target frames", "frame", "Target time, frames"),
     mirror("UpDownFrame", "Target time, frames"),
@@ -187,114 +193,114 @@ inline constexpr std::array kOffShift = {
                        .spoken = "Target time, sub-frame units",
                        .unitFrom = "Type2"},
     mirror("UpDownBit", "Target time, sub-frame units"),
-    result("OTempo", calc::kTempoName, "Tempo, beats per minute"),
+    result("OTempo", calc::tempoName, "Tempo, beats per minute"),
     result("OBeat", {"Beat type", "beats per bar"}, "Beat type, beats per bar"),
-    result("OMesure", calc::kMeasureName, "Measure, bars"),
+    result("OMesure", calc::measureName, "Measure, bars"),
     result("OBit", {"Bit type", "units per frame"}, "Bit type, sub-frame units per frame"),
     result("OFrame", {"Frame type", "fps"}, "Frame type, frames per second"),
-    result("Hm0", calc::kOffsetNames.hm, "Timecode sync offset, minutes"),
-    result("Hs0", calc::kOffsetNames.hs, "Timecode sync offset, seconds"),
-    result("Hf0", calc::kOffsetNames.hf, "Timecode sync offset, frames"),
-    result("Hb0", calc::kOffsetNames.hb, "Timecode sync offset, sub-frame units", "Type0"),
-    result("Hm1", calc::kEditPointNames.hm, "Timecode edit point, minutes"),
-    result("Hs1", calc::kEditPointNames.hs, "Timecode edit point, seconds"),
-    result("Hf1", calc::kEditPointNames.hf, "Timecode edit point, frames"),
-    result("Hb1", calc::kEditPointNames.hb, "Timecode edit point, sub-frame units", "Type1"),
-    result("Dm0", calc::kOffsetNames.dm, "DASH sync offset, minutes"),
-    result("Ds0", calc::kOffsetNames.ds, "DASH sync offset, seconds"),
-    result("Df0", calc::kOffsetNames.df, "DASH sync offset, milliseconds"),
-    result("Dm1", calc::kEditPointNames.dm, "DASH edit point, minutes"),
-    result("Ds1", calc::kEditPointNames.ds, "DASH edit point, seconds"),
-    result("Df1", calc::kEditPointNames.df, "DASH edit point, milliseconds"),
+    result("Hm0", calc::offsetNames.hm, "Timecode sync offset, minutes"),
+    result("Hs0", calc::offsetNames.hs, "Timecode sync offset, seconds"),
+    result("Hf0", calc::offsetNames.hf, "Timecode sync offset, frames"),
+    result("Hb0", calc::offsetNames.hb, "Timecode sync offset, sub-frame units", "Type0"),
+    result("Hm1", calc::editPointNames.hm, "Timecode edit point, minutes"),
+    result("Hs1", calc::editPointNames.hs, "Timecode edit point, seconds"),
+    result("Hf1", calc::editPointNames.hf, "Timecode edit point, frames"),
+    result("Hb1", calc::editPointNames.hb, "Timecode edit point, sub-frame units", "Type1"),
+    result("Dm0", calc::offsetNames.dm, "DASH sync offset, minutes"),
+    result("Ds0", calc::offsetNames.ds, "DASH sync offset, seconds"),
+    result("Df0", calc::offsetNames.df, "DASH sync offset, milliseconds"),
+    result("Dm1", calc::editPointNames.dm, "DASH edit point, minutes"),
+    result("Ds1", calc::editPointNames.ds, "DASH edit point, seconds"),
+    result("Df1", calc::editPointNames.df, "DASH edit point, milliseconds"),
 };
 
-inline constexpr std::array kMetronome = {
-    input("Tempo5", "Tempo", "bpm", "Tempo, beats per minute"),
+inline constexpr std::array metronomeControls = {
+    input("Tempo5", calc::tempoInput, "Tempo, beats per minute"),
     mirror("UpDownTempo5", "Tempo, beats per minute"),
     mirror("TrackBar5", "Tempo slider, beats per minute"),
     button("Button1", "Start metronome"),
     button("Button2", "Stop metronome"),
 };
 
-inline constexpr std::array kCmTime = {
-    input("cmTempo", "Tempo", "bpm", "Tempo, beats per minute"),
+inline constexpr std::array cmTimeControls = {
+    input("cmTempo", calc::tempoInput, "Tempo, beats per minute"),
     mirror("UpDownCmTempo", "Tempo, beats per minute"),
     mirror("TrackBarCm", "Tempo slider, beats per minute"),
-    input("cmBeat", "Beat type", "beats per bar", "Beat type, beats per bar"),
+    input("cmBeat", calc::beatTypeInput, "Beat type, beats per bar"),
     mirror("UpDownCmBeat", "Beat type, beats per bar"),
-    input("cmMesure", "Measure", "bar", "Measure, bars"),
+    input("cmMesure", calc::measureInput, "Measure, bars"),
     mirror("UpDownCmMes", "Measure, bars"),
-    input("cmMin", calc::kPlayingMinutesName.label, calc::kPlayingMinutesName.unit, "Playing time, minutes"),
+    input("cmMin", calc::playingMinutesName.label, calc::playingMinutesName.unit, "Playing time, minutes"),
     mirror("UpDownCmMin", "Playing time, minutes"),
-    input("cmSec", calc::kPlayingSecondsName.label, calc::kPlayingSecondsName.unit, "Playing time, seconds"),
+    input("cmSec", calc::playingSecondsName.label, calc::playingSecondsName.unit, "Playing time, seconds"),
     mirror("UpDownCmSec", "Playing time, seconds"),
-    input("cmFrame", calc::kPlayingFramesName.label, calc::kPlayingFramesName.unit,
+    input("cmFrame", calc::playingFramesName.label, calc::playingFramesName.unit,
           "Playing time, frames at 30 frames per second"),
     mirror("UpDownCmFrame", "Playing time, frames at 30 frames per second"),
-    input("cmBit", calc::kPlayingBitsName.label, calc::kPlayingBitsName.unit,
+    input("cmBit", calc::playingBitsName.label, calc::playingBitsName.unit,
           "Playing time, bits at 80 bits per frame"),
     mirror("UpDownCmBit", "Playing time, bits at 80 bits per frame"),
     choice("cmSelect", "Calculate target", "Calculate Target?", "The quantity the Calc. button solves for"),
     button("CMBtn1", "Calculate"),
 };
 
-inline constexpr std::array kAdvanceOut = {
-    input("avWord", "Advance out", "word", "Advance out, words"),
+inline constexpr std::array advanceOutControls = {
+    input("avWord", calc::advanceWordsInput, "Advance out, words"),
     mirror("UpDownAvWord", "Advance out, words"),
     choice("selFreq", "Sampling rate", "Sampling Rate", "Sampling rate of the recorder"),
-    result("avAns", calc::kAdvanceOutName, "Advance out, milliseconds"),
+    result("avAns", calc::advanceOutName, "Advance out, milliseconds"),
 };
 
-inline constexpr std::array kMemory = {
-    input("Edit1", "Recording time", "s", "Recording time, seconds"),
+inline constexpr std::array memoryControls = {
+    input("Edit1", calc::recordingTimeInput, "Recording time, seconds"),
     mirror("UpDownMeSec", "Recording time, seconds"),
     input("memFreq", "Sampling rate", "", "Sampling rate"),
     input("memBit", "Sample width", "", "Sample width"),
     input("memMS", "Channels", "", "Channels"),
-    result("memAns", calc::kSizeBytesName, "Size, bytes"),
-    result("memAns1", calc::kSizeKilobytesName, "Size, kilobytes of 1024 bytes"),
-    result("memAns2", calc::kSizeMegabytesName, "Size, megabytes of 1048576 bytes"),
+    result("memAns", calc::sizeBytesName, "Size, bytes"),
+    result("memAns1", calc::sizeKilobytesName, "Size, kilobytes of 1024 bytes"),
+    result("memAns2", calc::sizeMegabytesName, "Size, megabytes of 1048576 bytes"),
 };
 
-inline constexpr std::array kSamples =
+inline constexpr std::array samplesControls =
     followedBy(followedBy(
                    std::array{
-                       input("Edit2", "Tempo", "bpm", "Tempo, beats per minute"),
+                       input("Edit2", calc::tempoInput, "Tempo, beats per minute"),
                        mirror("UpDownTempoSample", "Tempo, beats per minute"),
                        mirror("TrackBarSample", "Tempo slider, beats per minute"),
                        input("saFreq", "Sampling rate", "", "Sampling rate"),
-                       input("Edit3", "Loop length", "bar", "Loop length, bars"),
+                       input("Edit3", calc::loopLengthInput, "Loop length, bars"),
                        mirror("UpDownSaMes", "Loop length, bars"),
                    },
-                   noteResults<4>({"sp2", "sp4", "sp8", "sp16"}, calc::kSamplesUnit, ", samples")),
+                   noteResults<4>({"sp2", "sp4", "sp8", "sp16"}, calc::samplesUnit, ", samples")),
                std::array{
-                   result("spTotalSamp", calc::kTotalSamplesName, "Total samples of the loop"),
-                   result("spTotalLeng", calc::kTotalLengthName, "Total length of the loop, seconds"),
+                   result("spTotalSamp", calc::totalSamplesName, "Total samples of the loop"),
+                   result("spTotalLeng", calc::totalLengthName, "Total length of the loop, seconds"),
                });
 
 // Each row of the chart is copied as one line: its label, then its notes.
-inline constexpr std::array kTransTable = {
+inline constexpr std::array transTableControls = {
     result("tGrid", {"Transpose table"}, "Transpose table, semitones up and down"),
 };
 
-inline constexpr std::array kNotePan = followedBy(
+inline constexpr std::array notePanControls = followedBy(
     std::array{
-        input("Edit4", "Tempo", "bpm", "Tempo, beats per minute"),
+        input("Edit4", calc::tempoInput, "Tempo, beats per minute"),
         mirror("UpDownPNote", "Tempo, beats per minute"),
         mirror("TrackBarPNote", "Tempo slider, beats per minute"),
     },
     noteResults<12>(
         {"PN01", "PN02", "PN03", "PN04", "PN05", "PN06", "PN07", "PN08", "PN09", "PN10", "PN11", "PN12"},
-        calc::kNotePanUnit, " pan rate, hertz"));
+        calc::notePanUnit, " pan rate, hertz"));
 
-inline constexpr std::array kPTempo = {
-    input("Edit5", "Tempo", "bpm", "Tempo, beats per minute"),
+inline constexpr std::array pTempoControls = {
+    input("Edit5", calc::tempoInput, "Tempo, beats per minute"),
     mirror("UpDownpTempo", "Tempo, beats per minute"),
     mirror("TrackBarpTempo", "Tempo slider, beats per minute"),
     input("ptInterval", "Interval", "", "Interval"),
     input("ptHarfTone", "Half tone", "", "Half tone, fraction of a semitone"),
     choice("ptDirection", "Direction", "Direction", "Pitch up or down"),
-    result("ptNTempo", calc::kNewTempoName, "New tempo, beats per minute"),
+    result("ptNTempo", calc::newTempoName, "New tempo, beats per minute"),
 };
 
 } // namespace controls
