@@ -76,4 +76,11 @@ status=$?
 set -e
 [ "$status" -eq 0 ] || fail "exit code $status: $(cat "$work/app.log")"
 resume_jackd
+# Resumed, jackd finds the client of a program that is gone, and drops it; the master then leaves as a
+# client should, and jackd ends before the rest is taken down.
+for _ in $(seq 200); do jack_lsp 2>/dev/null | grep -q '^Pendrel:' || break; sleep 0.1; done
+echo quit >&7
+exec 7>&-
+kill "$jackd_pid"
+for _ in $(seq 300); do kill -0 "$jackd_pid" 2>/dev/null || break; sleep 0.1; done
 echo "exit test passed: the program ended $took ms after File > Exit with the JACK server frozen"
