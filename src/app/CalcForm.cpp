@@ -372,11 +372,8 @@ void TCalcForm::buildSyncMenu(QMenuBar* bar) {
     tapTempo->setObjectName(s("TapTempo1"));
     m_tap = new TapTempoInput(this);
     m_tap->addMenuItem(tapTempo);
-    // The note pictures of the headers that show the shared tempo; CM-Time's tempo is its own.
-    const std::span<const PageRow> rows = pageTable();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        auto* header = PageControl1->widget(int(i))->findChild<ui::TempoHeader*>();
-        if (rows[i].mirrorStep > 0 && header && header->notePicture())
+    for (ui::TempoHeader* header : sharedTempoHeaders()) {
+        if (header->notePicture())
             m_tap->addPicture(header->notePicture());
     }
     connect(m_tap, &TapTempoInput::tempoTapped, this, &TCalcForm::tempoTapped);
@@ -423,16 +420,22 @@ void TCalcForm::tempoTapped(const tempo::TappedTempo& tapped, std::chrono::stead
     setFollowingNote(QString::fromStdString(tempo::describeTappedTempo(tapped)));
 }
 
-void TCalcForm::setFollowingNote(const QString& note) {
-    // Only the pages whose tempo follows the shared one: CM-Time keeps a tempo of its own.
+std::vector<ui::TempoHeader*> TCalcForm::sharedTempoHeaders() const {
+    std::vector<ui::TempoHeader*> headers;
     const std::span<const PageRow> rows = pageTable();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].mirrorStep == 0)
             continue;
         for (ui::TempoHeader* header :
              PageControl1->widget(static_cast<int>(i))->findChildren<ui::TempoHeader*>())
-            header->setFollowingNote(note);
+            headers.push_back(header);
     }
+    return headers;
+}
+
+void TCalcForm::setFollowingNote(const QString& note) {
+    for (ui::TempoHeader* header : sharedTempoHeaders())
+        header->setFollowingNote(note);
 }
 
 void TCalcForm::routeClick() {

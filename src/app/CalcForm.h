@@ -25,6 +25,10 @@ namespace audio {
 class ClickPlayer;
 }
 
+namespace ui {
+class TempoHeader;
+}
+
 class JackSync;
 class TapTempoInput;
 class TAboutBox;
@@ -82,6 +86,9 @@ private:
     void FollowJack1Click(bool checked);
     void followedTempo(int bpm);
     void setFollowingNote(const QString& note);
+    // The tempo headers of the pages whose tempo follows the shared one: not CM-Time's, which keeps
+    // a tempo of its own.
+    std::vector<ui::TempoHeader*> sharedTempoHeaders() const;
     void routeClick();
     JackSync* m_jack = nullptr;
     QAction* FollowJack1 = nullptr;

@@ -5,7 +5,6 @@
 #include "sync/JackLink.h"
 #include "sync/MasterFigures.h"
 
-#include <chrono>
 #include <thread>
 
 namespace pendrel {
@@ -15,9 +14,7 @@ constexpr int pollIntervalMs = 50;    // at most 20 readings a second reach the 
 constexpr int retryIntervalMs = 1000; // while the server is gone and following or the metronome wants it
 
 std::int64_t steadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return tempo::BeatTimeline::nowNs() / 1'000'000;
 }
 
 // The click file the sound server plays, as mono samples at JACK's rate; silence if it cannot be read
