@@ -35,6 +35,9 @@ packages=(
     librsvg2-bin desktop-file-utils appstream dpkg-dev
     # the start-up benchmark watches the X display for the window being mapped
     libxcb1-dev
+    # joining a Link session (header-only library on standalone asio), Ableton's own example peers
+    # for the tests, and iproute2 for the private network namespaces those tests run in
+    ableton-link-dev libasio-dev ableton-link-utils iproute2 util-linux tmux
 )
 
 missing=()
