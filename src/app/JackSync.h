@@ -79,7 +79,7 @@ private:
     bool m_metronome = false;
     bool m_jackClick = false;
     int m_bpm = 120;
-    tempo::BeatTimeline m_timeline{.bpm = 0, .originNs = 0};
+    tempo::BeatTimeline m_timeline{.bpmNum = 0, .bpmDen = 1, .originNs = 0};
     QString m_note;              // what the headers' note says now
     std::int64_t m_notedAt = -1; // when it last changed, on the steady clock in ms
     std::uint64_t m_clicksSeen = 0;

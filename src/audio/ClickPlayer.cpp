@@ -173,19 +173,47 @@ void ClickPlayer::close() {
 }
 
 void ClickPlayer::setTempo(int bpm) {
+    if (bpm <= 0)
+        return;
+    m_bpm = bpm;
     // The next beat one new beat after the change: no gap and no beat twice.
-    if (bpm > 0)
-        moveTimeline({.bpm = bpm, .originNs = tempo::BeatTimeline::nowNs()});
+    if (!m_timeline.shared)
+        moveTimeline(tempo::BeatTimeline::whole(bpm, tempo::BeatTimeline::nowNs()));
 }
 
 void ClickPlayer::restartBeat() {
-    moveTimeline({.bpm = m_timeline.bpm, .originNs = tempo::BeatTimeline::nowNs()});
+    if (!m_timeline.shared)
+        moveTimeline(tempo::BeatTimeline::whole(m_bpm, tempo::BeatTimeline::nowNs()));
 }
 
 void ClickPlayer::setTempoAt(int bpm, std::chrono::steady_clock::time_point beat) {
-    if (bpm > 0)
-        moveTimeline({.bpm = bpm,
-                      .originNs = std::min(tempo::BeatTimeline::toNs(beat), tempo::BeatTimeline::nowNs())});
+    if (bpm <= 0)
+        return;
+    m_bpm = bpm;
+    if (!m_timeline.shared)
+        moveTimeline(tempo::BeatTimeline::whole(
+            bpm, std::min(tempo::BeatTimeline::toNs(beat), tempo::BeatTimeline::nowNs())));
+}
+
+void ClickPlayer::followTimeline(const tempo::BeatTimeline& timeline) {
+    if (!timeline.valid())
+        return;
+    tempo::BeatTimeline shared = timeline;
+    shared.shared = true;
+    if (shared != m_timeline)
+        moveTimeline(shared);
+}
+
+void ClickPlayer::leaveTimeline() {
+    if (!m_timeline.shared)
+        return;
+    const std::int64_t now = tempo::BeatTimeline::nowNs();
+    const std::int64_t next = m_timeline.stepNs(m_timeline.firstStepAtOrAfter(now));
+    // Beat 0 of the new timeline is the session's next beat less one of the user's beats, so that beat
+    // is the first the user's tempo plays.
+    tempo::BeatTimeline own = tempo::BeatTimeline::whole(m_bpm, 0);
+    own.originNs = next - (own.stepNs(1) - own.stepNs(0));
+    moveTimeline(own);
 }
 
 void ClickPlayer::moveTimeline(const tempo::BeatTimeline& timeline) {

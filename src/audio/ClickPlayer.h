@@ -56,11 +56,18 @@ public:
     void setTempoAt(int bpm, std::chrono::steady_clock::time_point beat);
     // The beats every player plays: this click, and JACK's click and MIDI clock.
     const tempo::BeatTimeline& timeline() const { return m_timeline; }
+    // A session's beats, played as they are (a shared timeline): while they are in force setTempo() and
+    // restartBeat() only note the user's tempo, and a Start joins the session on its next beat.
+    void followTimeline(const tempo::BeatTimeline& timeline);
+    // Back to the user's own tempo, in phase with the beats last played: the next beat stays where the
+    // session had it, the ones after follow the user's tempo.
+    void leaveTimeline();
     void setSounding(bool on);
     // One click at once while the click is sounding (nothing otherwise).
     void play();
 
-    int tempo() const { return m_timeline.bpm; }
+    // The user's whole tempo.
+    int tempo() const { return m_bpm; }
     bool isSounding() const { return m_sounding; }
     // The output format while open: 16-bit at the default sink's rate and channel count.
     ClickFormat format() const;
@@ -100,7 +107,8 @@ private:
     QTimer m_retry;
     QString m_error;
     QString m_path;
-    tempo::BeatTimeline m_timeline{.bpm = 120, .originNs = tempo::BeatTimeline::nowNs()};
+    int m_bpm = 120;
+    tempo::BeatTimeline m_timeline = tempo::BeatTimeline::whole(m_bpm, tempo::BeatTimeline::nowNs());
     bool m_sounding = false;
     bool m_haveClick = false;
     bool m_open = false;

@@ -57,7 +57,7 @@ void ClickRun::setTimeline(const tempo::BeatTimeline& timeline) {
         return;
     }
     if (const auto at = heard()) {
-        m_scheduler->setTempo(m_timeline.bpm, 1, m_timing.originFrame(*at, m_io.nowUs(), m_timeline));
+        m_scheduler->setTempo(m_timeline.bpmNum, m_timeline.bpmDen, m_timing.originFrame(*at, m_io.nowUs(), m_timeline));
         rewriteFrom(*at + lead());
     }
 }
@@ -162,20 +162,20 @@ void ClickRun::primed() {
     }
     const std::uint64_t now = m_io.nowUs();
     const std::int64_t read = reply->readFrame;
-    if (StreamTiming::sinkHoldsBack(reply->sinkUs)) {
+    if (StreamTiming::sinkHoldsBack(reply->sinkUs) && !m_timeline.shared) {
         // Beats of the timeline before the sink can first play the stream would be lost, the first of
         // them with them: the timeline moves so that its next beat comes one beat after that moment, and
-        // every player follows it.
+        // every player follows it. A session's timeline stays: its first beats are dropped instead.
         const std::int64_t heardNs = std::int64_t(now + reply->sinkUs) * 1000;
         if (m_timeline.stepNs(m_timeline.firstStepAtOrAfter(std::int64_t(now) * 1000)) < heardNs) {
-            setTimelineQuietly({.bpm = m_timeline.bpm, .originNs = heardNs});
+            setTimelineQuietly({.bpmNum = m_timeline.bpmNum, .bpmDen = m_timeline.bpmDen, .originNs = heardNs});
             m_io.timelineMoved(m_timeline);
         }
     }
     const std::int64_t originFrame = m_timing.startAt(read, now, reply->sinkUs, m_timeline);
     m_scheduler.emplace(m_timing.sampleRate(), m_channels, m_deviceClick);
     m_scheduler->seek(read);
-    m_scheduler->setTempo(m_timeline.bpm, 1, originFrame);
+    m_scheduler->setTempo(m_timeline.bpmNum, m_timeline.bpmDen, originFrame);
     m_scheduler->setSounding(true);
     m_run = Run::Playing;
     m_checked = false;
@@ -217,7 +217,7 @@ void ClickRun::realign() {
                      reply ? (unsigned long long)reply->sinkUs : 0ULL, int(m_resyncing), m_pollAttempts);
     const bool rewrite = verdict.regrid || m_resyncing;
     if (verdict.regrid)
-        m_scheduler->setTempo(m_timeline.bpm, 1, verdict.originFrame);
+        m_scheduler->setTempo(m_timeline.bpmNum, m_timeline.bpmDen, verdict.originFrame);
     m_checked = true;
     m_gridStale = false;
     m_resyncing = false;

@@ -112,7 +112,7 @@ private:
     StreamTiming m_timing;
     int m_channels = 1;
     std::vector<std::int16_t> m_deviceClick;
-    tempo::BeatTimeline m_timeline{.bpm = 120, .originNs = tempo::BeatTimeline::nowNs()};
+    tempo::BeatTimeline m_timeline = tempo::BeatTimeline::whole(120, tempo::BeatTimeline::nowNs());
     bool m_sounding = false;
 
     Run m_run = Run::Corked;

@@ -51,7 +51,7 @@ void BeatClock::process(std::uint32_t frames, std::uint32_t rate, std::uint32_t 
     // The server's clock is checked here: a cycle a few microseconds long or longer than a second is no
     // estimate to place clocks by.
     const std::int64_t span = host.endNs - host.startNs;
-    if (usableTempo(controls.timeline.bpm) && host.startNs > 0 && span > 0 && span < 1'000'000'000) {
+    if (usableTempo(controls.timeline.bpm()) && host.startNs > 0 && span > 0 && span < 1'000'000'000) {
         m_ownGrid = false;
         timelineCycle(frames, host, controls, audio, midi);
         return;

@@ -37,7 +37,7 @@ struct BeatControls {
     int bpm = 120;          // the metronome's own tempo, for its grid when not on the transport's
     // The metronome's beats on the monotonic clock, which its own grid plays where the cycle's host
     // times are known; a tempo of 0: none, and the grid is laid in frames from Start's cycle.
-    tempo::BeatTimeline timeline{.bpm = 0, .originNs = 0};
+    tempo::BeatTimeline timeline{.bpmNum = 0, .bpmDen = 1, .originNs = 0};
 };
 
 // The host time (monotonic nanoseconds) of the cycle's first frame and of the next cycle's first frame,

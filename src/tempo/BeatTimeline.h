@@ -8,13 +8,28 @@
 namespace pendrel::tempo {
 
 // The metronome's beats as one timeline on the monotonic clock (std::chrono::steady_clock, which is
-// CLOCK_MONOTONIC on Linux, as JACK's and the sound server's clocks are): a whole tempo and the host
-// time of one beat. Beat n lies n beats after that beat, beat 0; every player (the sound server's click,
-// JACK's click and the MIDI clock) maps these host times onto its own frames, so all of them play the
-// same beats.
+// CLOCK_MONOTONIC on Linux, as JACK's and the sound server's clocks are): a tempo and the host time of
+// one beat. Beat n lies n beats after that beat, beat 0; every player (the sound server's click, JACK's
+// click and the MIDI clock) maps these host times onto its own frames, so all of them play the same
+// beats.
+//
+// The tempo is a fraction, bpmNum / bpmDen beats a minute: the user's whole tempo has bpmDen 1; a Link
+// session's is 60'000'000 over its beat's length in microseconds, which is how a session keeps it.
 struct BeatTimeline {
-    int bpm = 120;
+    std::int64_t bpmNum = 120;
+    std::int64_t bpmDen = 1;
     std::int64_t originNs = 0; // steady_clock nanoseconds of beat 0
+    // A session's beats, which the players must not move: a Start on a sink that cannot play the next
+    // beat in time drops that beat instead of moving the timeline later.
+    bool shared = false;
+
+    static BeatTimeline whole(int bpm, std::int64_t originNs) {
+        return {.bpmNum = bpm, .bpmDen = 1, .originNs = originNs};
+    }
+    bool valid() const { return bpmNum > 0 && bpmDen > 0; }
+    double bpm() const { return valid() ? double(bpmNum) / double(bpmDen) : 0.0; }
+    // The same beats at the same moments, whatever the numbers say (120/1 and 240/2 are one tempo).
+    bool sameTempo(const BeatTimeline& other) const;
 
     static std::int64_t nowNs() {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -44,8 +59,10 @@ public:
 
 private:
     std::atomic<std::uint32_t> m_sequence{0};
-    std::atomic<int> m_bpm{0}; // 0: nothing published yet
+    std::atomic<std::int64_t> m_bpmNum{0}; // 0: nothing published yet
+    std::atomic<std::int64_t> m_bpmDen{1};
     std::atomic<std::int64_t> m_originNs{0};
+    std::atomic<bool> m_shared{false};
 };
 
 } // namespace pendrel::tempo

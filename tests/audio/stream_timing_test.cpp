@@ -19,7 +19,7 @@ constexpr int rate = 48000;
 constexpr std::uint64_t uncorkUs = 10'100'000;
 constexpr std::uint64_t sinkUs = 10'000;
 // The timeline's beat 0 lies 100 ms before the uncork: at 120 bpm, beat 1 is 400 ms after it.
-constexpr BeatTimeline timeline{.bpm = 120, .originNs = 10'000'000'000};
+constexpr BeatTimeline timeline{.bpmNum = 120, .originNs = 10'000'000'000};
 
 std::int64_t framesOf(std::int64_t us) {
     return us * rate / 1'000'000;
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {25'000, 0},
                                 {0, 0, 0},
                                 false,
-                                BeatTimeline{.bpm = 97, .originNs = 10'150'000'000},
+                                BeatTimeline{.bpmNum = 97, .originNs = 10'150'000'000},
                                 originFor(25'000) + framesOf(150'000),
                                 true,
                                 25'000}),

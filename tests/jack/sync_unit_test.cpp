@@ -453,11 +453,11 @@ TEST_P(BeatClockTimeline, clocks_and_clicks_fall_on_the_frames_of_the_timelines_
     const std::int64_t endNs = 4'000'000'000;
     for (std::int64_t startNs = 1'000'000'000; startNs < endNs; startNs += cycleNs) {
         if (run.changeNs && startNs == run.changeNs)
-            timeline = {.bpm = run.newBpm, .originNs = run.changeNs};
+            timeline = pendrel::tempo::BeatTimeline::whole(run.newBpm, run.changeNs);
         const auto at = std::uint32_t(startNs * 48 / 1'000'000);
         std::pair<Rendered*, std::int64_t> context{&out, at};
         const BeatControls controls{
-            .metronome = true, .click = true, .bpm = timeline.bpm, .timeline = timeline};
+            .metronome = true, .click = true, .bpm = int(timeline.bpmNum), .timeline = timeline};
         clock.process(240, 48000, at, {}, controls, audio.data(), {.context = &context, .write = &recordMidi},
                       {.startNs = startNs, .endNs = startNs + cycleNs});
         for (std::uint32_t i = 0; i < 240; ++i)
@@ -477,7 +477,7 @@ TEST_P(BeatClockTimeline, clocks_and_clicks_fall_on_the_frames_of_the_timelines_
     };
     expectFrom(run.first, 1'000'000'000, run.changeNs ? run.changeNs : endNs);
     if (run.changeNs)
-        expectFrom({.bpm = run.newBpm, .originNs = run.changeNs}, run.changeNs, endNs);
+        expectFrom(pendrel::tempo::BeatTimeline::whole(run.newBpm, run.changeNs), run.changeNs, endNs);
     EXPECT_EQ(out.clocks, expectedClocks);
     EXPECT_EQ(out.clicks, expectedClicks);
     EXPECT_EQ(out.starts, 1);
@@ -486,13 +486,13 @@ TEST_P(BeatClockTimeline, clocks_and_clicks_fall_on_the_frames_of_the_timelines_
 
 INSTANTIATE_TEST_SUITE_P(Runs, BeatClockTimeline,
                          ::testing::Values(TimelineRun{"at_97_bpm_from_a_beat_before_the_first_cycle",
-                                                       {.bpm = 97, .originNs = 987'654'321},
+                                                       pendrel::tempo::BeatTimeline::whole(97, 987'654'321),
                                                        0,
                                                        0},
                                            TimelineRun{
-                                               "at_120_bpm", {.bpm = 120, .originNs = 1'000'000'000}, 0, 0},
+                                               "at_120_bpm", pendrel::tempo::BeatTimeline::whole(120, 1'000'000'000), 0, 0},
                                            TimelineRun{"from_120_to_97_bpm_without_a_gap_or_a_clock_twice",
-                                                       {.bpm = 120, .originNs = 1'000'000'000},
+                                                       pendrel::tempo::BeatTimeline::whole(120, 1'000'000'000),
                                                        2'105'000'000,
                                                        97}),
                          [](const auto& info) { return std::string(info.param.name); });
