@@ -57,7 +57,8 @@ void ClickRun::setTimeline(const tempo::BeatTimeline& timeline) {
         return;
     }
     if (const auto at = heard()) {
-        m_scheduler->setTempo(m_timeline.bpmNum, m_timeline.bpmDen, m_timing.originFrame(*at, m_io.nowUs(), m_timeline));
+        m_scheduler->setTempo(m_timeline.bpmNum, m_timeline.bpmDen,
+                              m_timing.originFrame(*at, m_io.nowUs(), m_timeline));
         rewriteFrom(*at + lead());
     }
 }
@@ -168,7 +169,8 @@ void ClickRun::primed() {
         // every player follows it. A session's timeline stays: its first beats are dropped instead.
         const std::int64_t heardNs = std::int64_t(now + reply->sinkUs) * 1000;
         if (m_timeline.stepNs(m_timeline.firstStepAtOrAfter(std::int64_t(now) * 1000)) < heardNs) {
-            setTimelineQuietly({.bpmNum = m_timeline.bpmNum, .bpmDen = m_timeline.bpmDen, .originNs = heardNs});
+            setTimelineQuietly(
+                {.bpmNum = m_timeline.bpmNum, .bpmDen = m_timeline.bpmDen, .originNs = heardNs});
             m_io.timelineMoved(m_timeline);
         }
     }

@@ -88,7 +88,8 @@ private:
     std::atomic<bool> m_click{false};
     std::atomic<int> m_bpm{120};
     tempo::TimelineSlot m_timelineSlot;
-    tempo::BeatTimeline m_cycleTimeline{.bpmNum = 0, .bpmDen = 1, .originNs = 0}; // the cycle's alone: the last read
+    tempo::BeatTimeline m_cycleTimeline{
+        .bpmNum = 0, .bpmDen = 1, .originNs = 0}; // the cycle's alone: the last read
 };
 
 } // namespace pendrel::sync

@@ -484,17 +484,14 @@ TEST_P(BeatClockTimeline, clocks_and_clicks_fall_on_the_frames_of_the_timelines_
     EXPECT_EQ(out.stops, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, BeatClockTimeline,
-                         ::testing::Values(TimelineRun{"at_97_bpm_from_a_beat_before_the_first_cycle",
-                                                       pendrel::tempo::BeatTimeline::whole(97, 987'654'321),
-                                                       0,
-                                                       0},
-                                           TimelineRun{
-                                               "at_120_bpm", pendrel::tempo::BeatTimeline::whole(120, 1'000'000'000), 0, 0},
-                                           TimelineRun{"from_120_to_97_bpm_without_a_gap_or_a_clock_twice",
-                                                       pendrel::tempo::BeatTimeline::whole(120, 1'000'000'000),
-                                                       2'105'000'000,
-                                                       97}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Runs, BeatClockTimeline,
+    ::testing::Values(
+        TimelineRun{"at_97_bpm_from_a_beat_before_the_first_cycle",
+                    pendrel::tempo::BeatTimeline::whole(97, 987'654'321), 0, 0},
+        TimelineRun{"at_120_bpm", pendrel::tempo::BeatTimeline::whole(120, 1'000'000'000), 0, 0},
+        TimelineRun{"from_120_to_97_bpm_without_a_gap_or_a_clock_twice",
+                    pendrel::tempo::BeatTimeline::whole(120, 1'000'000'000), 2'105'000'000, 97}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

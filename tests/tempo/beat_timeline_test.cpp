@@ -31,14 +31,12 @@ TEST_P(BeatTimelineSteps, step_k_lies_k_steps_after_beat_0_and_is_the_first_at_o
 // 97 bpm: a beat is 60e9 / 97 = 618556701.03 ns, a clock a 24th of that; an origin of a day's uptime.
 INSTANTIATE_TEST_SUITE_P(
     Steps, BeatTimelineSteps,
-    ::testing::Values(StepCase{"beat_1_at_120_bpm", BeatTimeline::whole(120, 5'000'000'000), 1, 1, 5'500'000'000},
+    ::testing::Values(StepCase{"beat_1_at_120_bpm", BeatTimeline::whole(120, 5'000'000'000), 1, 1,
+                               5'500'000'000},
                       StepCase{"beat_1000_at_97_bpm", BeatTimeline::whole(97, 0), 1, 1000, 618'556'701'030},
                       StepCase{"clock_25_at_97_bpm", BeatTimeline::whole(97, 7), 24, 25, 7 + 644'329'896},
-                      StepCase{"clock_of_a_day_at_233_bpm",
-                               BeatTimeline::whole(233, 86'400'000'000'000),
-                               24,
-                               8'052'480,
-                               86'400'000'000'000 + 86'400'000'000'000},
+                      StepCase{"clock_of_a_day_at_233_bpm", BeatTimeline::whole(233, 86'400'000'000'000), 24,
+                               8'052'480, 86'400'000'000'000 + 86'400'000'000'000},
                       // A session's 97.3 bpm is a beat of 616650 us: 60'000'000 / 616'650 bpm.
                       StepCase{"beat_3_of_a_session_at_97_3_bpm",
                                {.bpmNum = 60'000'000, .bpmDen = 616'650, .originNs = 40'000'000'000},
