@@ -3,6 +3,7 @@
 
 #include "app/AboutBox.h"
 #include "app/JackSync.h"
+#include "app/LinkSync.h"
 #include "app/MailHP.h"
 #include "app/TapTempoInput.h"
 #include "audio/ClickPlayer.h"
@@ -235,6 +236,9 @@ void TCalcForm::tempoControlChanged(int position, std::string_view source) {
     }
     if (m_jack)
         m_jack->setTempo(position);
+    // A session has no master: the user's tempo is proposed to it, and Link stays on.
+    if (!m_applyingFollowed && m_link && m_link->isOn())
+        m_link->userTempo(position);
     if (m_tapNoteShown && !m_tapOrigin) {
         m_tapNoteShown = false;
         setFollowingNote(QString());
@@ -368,6 +372,16 @@ void TCalcForm::buildSyncMenu(QMenuBar* bar) {
     });
     connect(m_jack, &JackSync::serverBack, this, &TCalcForm::routeClick);
 
+    Link1 = sync->addAction(s("Link"));
+    Link1->setObjectName(s("Link1"));
+    Link1->setCheckable(true);
+    connect(Link1, &QAction::triggered, this, &TCalcForm::Link1Click);
+    m_link = new LinkSync(this);
+    connect(m_link, &LinkSync::tempoFollowed, this, &TCalcForm::followedTempo);
+    connect(m_link, &LinkSync::linkNote, this, &TCalcForm::setFollowingNote);
+    connect(m_link, &LinkSync::sessionBeats, MediaPlayer1, &audio::ClickPlayer::followTimeline);
+    connect(m_link, &LinkSync::ownBeats, MediaPlayer1, &audio::ClickPlayer::leaveTimeline);
+
     QAction* tapTempo = sync->addAction(s("Tap Tempo"));
     tapTempo->setObjectName(s("TapTempo1"));
     m_tap = new TapTempoInput(this);
@@ -401,6 +415,26 @@ void TCalcForm::FollowJack1Click(bool checked) {
         showError(error);
         return;
     }
+    // Following JACK and a Link session exclude each other: the session is left once following has begun.
+    if (Link1->isChecked()) {
+        Link1->setChecked(false);
+        Link1Click(false);
+    }
+    routeClick();
+}
+
+void TCalcForm::Link1Click(bool checked) {
+    if (checked) {
+        if (FollowJack1->isChecked()) {
+            FollowJack1->setChecked(false);
+            FollowJack1Click(false);
+        }
+        m_link->start(static_cast<int>(m_tempo.CurTempo));
+    } else {
+        m_link->stop();
+        MediaPlayer1->leaveTimeline();
+    }
+    m_jack->setSessionBeats(checked);
     routeClick();
 }
 

@@ -30,6 +30,7 @@ class TempoHeader;
 }
 
 class JackSync;
+class LinkSync;
 class TapTempoInput;
 class TAboutBox;
 class TMailAndHP;
@@ -92,7 +93,12 @@ private:
     void routeClick();
     JackSync* m_jack = nullptr;
     QAction* FollowJack1 = nullptr;
-    bool m_applyingFollowed = false; // the change under way is the master's, not the user's
+    bool m_applyingFollowed = false; // the change under way is the master's or the session's, not the user's
+
+    // Sync > Link: the shared tempo, the click and the MIDI clock on a Link session's tempo and beats.
+    void Link1Click(bool checked);
+    LinkSync* m_link = nullptr;
+    QAction* Link1 = nullptr;
 
     // Sync > Tap Tempo, the tap key and the tempo headers' note pictures.
     void tempoTapped(const tempo::TappedTempo& tapped, std::chrono::steady_clock::time_point lastTap);

@@ -93,7 +93,7 @@ void JackSync::pushControls() {
     m_link->setTempo(m_bpm);
     m_link->setTimeline(m_timeline);
     m_link->setFollowing(m_following);
-    m_link->setClick(m_following && m_jackClick);
+    m_link->setClick((m_following || m_sessionBeats) && m_jackClick);
     m_link->setMetronome(m_metronome);
 }
 
@@ -140,6 +140,11 @@ void JackSync::setTempo(int bpm) {
 
 void JackSync::setTimeline(const tempo::BeatTimeline& timeline) {
     m_timeline = timeline;
+    pushControls();
+}
+
+void JackSync::setSessionBeats(bool on) {
+    m_sessionBeats = on;
     pushControls();
 }
 

@@ -34,8 +34,11 @@ public:
     bool startFollowing(QString* error);
     void stopFollowing();
     bool isFollowing() const { return m_following; }
-    // Following with a server there: the click is JACK's, on the transport's beats.
-    bool clickOnJack() const { return m_following && m_link; }
+    // Following, or playing a Link session's beats, with a server there: the click is JACK's, on the
+    // transport's or the session's beats.
+    bool clickOnJack() const { return (m_following || m_sessionBeats) && m_link; }
+    // The timeline is a Link session's: the click goes to JACK where a server is there.
+    void setSessionBeats(bool on);
 
     void setMetronome(bool running);
     void setTempo(int bpm);
@@ -78,6 +81,7 @@ private:
     bool m_following = false;
     bool m_metronome = false;
     bool m_jackClick = false;
+    bool m_sessionBeats = false;
     int m_bpm = 120;
     tempo::BeatTimeline m_timeline{.bpmNum = 0, .bpmDen = 1, .originNs = 0};
     QString m_note;              // what the headers' note says now

@@ -3,9 +3,11 @@
 
 namespace pendrel::cli {
 
-// `pendrel-calc --tempo jack`: the JACK transport's tempo once, rounded to whole bpm as the window
-// shows it when following. Prints it on stdout and returns 0; with no JACK server, one line on stderr
-// and 2; with a server but no timebase master publishing a tempo, one line on stderr and 1.
-int printJackTempo();
+struct StudioTempo;
+
+// `pendrel-calc --tempo jack` and `--tempo link`: the tempo once, rounded to whole bpm as the window
+// shows it. Prints it on stdout and returns 0; with no JACK server or no other Link peer, one line on
+// stderr and 2; with a server but no timebase master publishing a usable tempo, one line on stderr and 1.
+int printStudioTempo(const StudioTempo& tempo);
 
 } // namespace pendrel::cli

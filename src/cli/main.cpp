@@ -3,6 +3,7 @@
 #include "calc/Version.h"
 #include "cli/Commands.h"
 #include "cli/JackTempo.h"
+#include "cli/LinkTempo.h"
 #include "cli/LocaleSeparators.h"
 #include "cli/Output.h"
 #include "cli/TapCommand.h"
@@ -39,7 +40,9 @@ int main(int argc, char** argv) {
 
     // The tempo of the song playing in the studio, for scripts.
     if (argc == 3 && std::string_view(argv[1]) == "--tempo" && std::string_view(argv[2]) == "jack")
-        return cli::printJackTempo();
+        return cli::printStudioTempo(cli::readJackTempo());
+    if (argc == 3 && std::string_view(argv[1]) == "--tempo" && std::string_view(argv[2]) == "link")
+        return cli::printStudioTempo(cli::readLinkTempo());
     // Taps from the terminal or times from a pipe: a stream of input rather than a page's inputs.
     if (argc == 2 && std::string_view(argv[1]) == "tap")
         return cli::runTap();
@@ -62,8 +65,15 @@ int main(int argc, char** argv) {
 
     const std::vector<cli::Command> commands = cli::addCommands(app);
 
+    // A page's --tempo may name the studio's tempo instead of a figure: it is read before parsing.
+    std::vector<std::string> args(argv, argv + argc);
+    if (const auto failed = cli::resolveStudioTempos(args))
+        return *failed;
+    std::reverse(args.begin() + 1, args.end()); // CLI11 takes the arguments as a reversed vector
+    args.erase(args.begin());
+
     try {
-        app.parse(argc, argv);
+        app.parse(args);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {

@@ -50,6 +50,8 @@ public:
 
     // Following starts afresh: the next tempo is shown at once.
     void restart() { m_shown.reset(); }
+    // The pages show `bpm` already (the user set it, and a peer took it up): reading it back shows nothing.
+    void accept(int bpm) { m_shown = bpm; }
 
     std::optional<int> shown() const { return m_shown; }
 

@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/LinkSync.h"
+
+#include "link/LinkSession.h"
+
+#include <QMetaObject>
+
+namespace pendrel {
+
+namespace {
+// Clock drift between the peers moves the session's beats by microseconds at a time; the click's grid
+// is laid again only when they have moved this far.
+constexpr std::int64_t beatsToleranceNs = 100'000;
+// The session's own news wakes the poll at once; this catches the slow drift of its beats.
+constexpr int pollIntervalMs = 100;
+
+std::int64_t steadyMs() {
+    return tempo::BeatTimeline::nowNs() / 1'000'000;
+}
+} // namespace
+
+LinkSync::LinkSync(QObject* parent) : QObject(parent) {
+    m_poll.setInterval(pollIntervalMs);
+    connect(&m_poll, &QTimer::timeout, this, &LinkSync::poll);
+}
+
+LinkSync::~LinkSync() {
+    // The session's threads end before this object does: its news cannot reach a dead window.
+    m_session.reset();
+}
+
+QString LinkSync::sessionText(double exact, std::size_t peers) {
+    return QStringLiteral("Link: %1, %2 %3")
+        .arg(QString::fromStdString(sync::TempoFollower::describe(exact)))
+        .arg(peers)
+        .arg(peers == 1 ? QStringLiteral("peer") : QStringLiteral("peers"));
+}
+
+QString LinkSync::alone() {
+    return QStringLiteral("Link: no other peers");
+}
+
+QString LinkSync::belowText(int bpm, double sessionBpm) {
+    return QStringLiteral("Link: a session takes %1 to %2 bpm; %3 bpm stays here and the session keeps %4")
+        .arg(int(link::LinkSession::lowestBpm))
+        .arg(int(link::LinkSession::highestBpm))
+        .arg(bpm)
+        .arg(QString::fromStdString(sync::TempoFollower::describe(sessionBpm)));
+}
+
+void LinkSync::start(int bpm) {
+    if (m_on)
+        return;
+    if (!m_session) {
+        m_session = std::make_unique<link::LinkSession>(bpm);
+        m_session->onChange(
+            [this] { QMetaObject::invokeMethod(this, &LinkSync::poll, Qt::QueuedConnection); });
+    }
+    m_on = true;
+    m_own = false;
+    m_beats = {.bpmNum = 0, .bpmDen = 1, .originNs = 0};
+    m_note.clear();
+    m_follower.restart();
+    // Alone, the session is Pendrel's and takes its tempo; with peers there, joining takes theirs.
+    userTempo(bpm);
+    m_session->enable(true);
+    m_poll.start();
+    poll();
+}
+
+void LinkSync::stop() {
+    if (!m_on)
+        return;
+    m_on = false;
+    m_poll.stop();
+    m_session->enable(false);
+    note(QString());
+}
+
+void LinkSync::userTempo(int bpm) {
+    if (!m_session)
+        return;
+    if (!m_session->propose(bpm)) {
+        const double session = m_session->read().bpm;
+        if (!m_own) {
+            m_own = true;
+            m_ownFrom = session;
+            m_beats = {.bpmNum = 0, .bpmDen = 1, .originNs = 0}; // handed on afresh when the session is back
+            emit ownBeats();
+        }
+        note(belowText(bpm, session));
+        return;
+    }
+    m_own = false;
+    m_ownFrom = 0;
+    // The session now has the user's tempo: reading it back is no change to show.
+    m_follower.accept(bpm);
+    if (m_on)
+        poll();
+}
+
+void LinkSync::poll() {
+    if (!m_on || !m_session)
+        return;
+    const link::LinkSession::Reading now = m_session->read();
+    if (m_own) {
+        // The user's tempo stands until another peer moves the session on.
+        if (now.peers == 0 || now.bpm == m_ownFrom)
+            return;
+        m_own = false;
+    }
+    if (now.peers == 0) {
+        // Alone: the session is Pendrel's own, and a peer's tempo shows at once when one comes.
+        note(alone());
+        m_follower.restart();
+    } else {
+        note(sessionText(now.bpm, now.peers));
+        if (const auto shown = m_follower.update(now.bpm, steadyMs()))
+            emit tempoFollowed(shown->bpm);
+    }
+    if (!link::sameBeats(m_beats, now.timeline, beatsToleranceNs)) {
+        m_beats = now.timeline;
+        emit sessionBeats(m_beats);
+    }
+}
+
+void LinkSync::note(const QString& text) {
+    if (text == m_note)
+        return;
+    m_note = text;
+    emit linkNote(text);
+}
+
+} // namespace pendrel

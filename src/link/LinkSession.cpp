@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "link/LinkSession.h"
+
+#include <ableton/Link.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace pendrel::link {
+
+namespace {
+
+// The session's host times are on CLOCK_MONOTONIC, the clock the beat timeline, JACK and the sound
+// server keep, rather than the raw clock Link keeps by default: its microseconds are the timeline's.
+using Clock = ableton::platforms::linux::ClockMonotonic;
+
+std::chrono::microseconds micros(std::int64_t ns) {
+    return std::chrono::microseconds(ns / 1000);
+}
+
+double clampBpm(double bpm) {
+    if (!std::isfinite(bpm))
+        return 120.0;
+    return std::clamp(bpm, LinkSession::lowestBpm, LinkSession::highestBpm);
+}
+
+} // namespace
+
+struct LinkSession::Peer {
+    explicit Peer(double bpm) : link(bpm) {}
+    ableton::BasicLink<Clock> link;
+};
+
+LinkSession::LinkSession(double bpm) : m_peer(std::make_unique<Peer>(clampBpm(bpm))) {}
+
+LinkSession::~LinkSession() {
+    m_peer->link.enable(false);
+}
+
+void LinkSession::enable(bool on) {
+    m_peer->link.enable(on);
+}
+
+void LinkSession::onChange(std::function<void()> callback) {
+    m_peer->link.setTempoCallback([callback](double) { callback(); });
+    m_peer->link.setNumPeersCallback([callback](std::size_t) { callback(); });
+}
+
+bool LinkSession::isEnabled() const {
+    return m_peer->link.isEnabled();
+}
+
+LinkSession::Reading LinkSession::read() const {
+    const auto now = m_peer->link.clock().micros();
+    const auto state = m_peer->link.captureAppSessionState();
+    Reading reading;
+    reading.bpm = state.tempo();
+    reading.peers = m_peer->link.numPeers();
+    // The session's beat is a whole number of microseconds; the timeline keeps it as a fraction,
+    // 60'000'000 / that length beats a minute, so its beats fall where the session's do, to the microsecond.
+    const std::int64_t beatUs = std::llround(60e6 / reading.bpm);
+    const double bar = std::floor(state.beatAtTime(now, quantum) / quantum) * quantum;
+    reading.timeline = {.bpmNum = 60'000'000,
+                        .bpmDen = std::max<std::int64_t>(1, beatUs),
+                        .originNs = std::int64_t(state.timeAtBeat(bar, quantum).count()) * 1000,
+                        .shared = true};
+    return reading;
+}
+
+double LinkSession::beatAt(std::int64_t hostNs) const {
+    return m_peer->link.captureAppSessionState().beatAtTime(micros(hostNs), quantum);
+}
+
+bool LinkSession::propose(double bpm) {
+    return proposeAt(bpm, std::int64_t(m_peer->link.clock().micros().count()) * 1000);
+}
+
+bool LinkSession::proposeAt(double bpm, std::int64_t atNs) {
+    if (!std::isfinite(bpm) || bpm < lowestBpm || bpm > highestBpm)
+        return false;
+    auto state = m_peer->link.captureAppSessionState();
+    state.setTempo(bpm, micros(atNs));
+    m_peer->link.commitAppSessionState(state);
+    return true;
+}
+
+bool sameBeats(const tempo::BeatTimeline& a, const tempo::BeatTimeline& b, std::int64_t toleranceNs) {
+    if (!a.valid() || !b.valid() || !a.sameTempo(b) || a.shared != b.shared)
+        return false;
+    // Where b's beat 0 falls against a's beats: the distance to a's nearest beat.
+    const std::int64_t k = a.firstStepAtOrAfter(b.originNs);
+    const std::int64_t after = a.stepNs(k) - b.originNs;
+    const std::int64_t before = b.originNs - a.stepNs(k - 1);
+    return std::min(after, before) <= toleranceNs;
+}
+
+} // namespace pendrel::link

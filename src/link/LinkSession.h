@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "tempo/BeatTimeline.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace pendrel::link {
+
+// One peer of a Link session on the local network: the session's tempo, its beats on the monotonic
+// clock, and the tempos this peer proposes to it. Making one sends nothing; only enable(true) joins the
+// network (UDP multicast), and enable(false) leaves it.
+//
+// A session keeps its tempo as a beat length in whole microseconds and takes 20 to 999 bpm. Its beats
+// are phased over a quantum of 4 beats: every peer's beat 4n falls at the same moment.
+class LinkSession {
+public:
+    static constexpr double lowestBpm = 20.0;
+    static constexpr double highestBpm = 999.0;
+    static constexpr double quantum = 4.0;
+
+    // A session of one, at `bpm` (clamped to what a session takes), until the peer meets others.
+    explicit LinkSession(double bpm);
+    ~LinkSession();
+    LinkSession(const LinkSession&) = delete;
+    LinkSession& operator=(const LinkSession&) = delete;
+
+    void enable(bool on);
+    bool isEnabled() const;
+    // Called on the session's own thread when its tempo or its number of peers changes; the callback
+    // must only hand the news on (it runs while the session is busy), and must outlive the session's
+    // being enabled.
+    void onChange(std::function<void()> callback);
+
+    struct Reading {
+        double bpm = 0;
+        std::size_t peers = 0; // other peers in this session
+        // The session's beats: beat 0 is the session's bar line at or before the reading, a multiple of
+        // the quantum, so every 4th beat of the timeline is a bar line for every peer.
+        tempo::BeatTimeline timeline;
+    };
+    // The session as it is now (on the calling thread; not for audio callbacks).
+    Reading read() const;
+    // The session's beat at a host time (monotonic nanoseconds).
+    double beatAt(std::int64_t hostNs) const;
+
+    // Proposes `bpm` from now on (from `atNs` on the monotonic clock), keeping the beat at that moment
+    // where it is. A tempo outside what a session takes is not proposed: false.
+    bool propose(double bpm);
+    bool proposeAt(double bpm, std::int64_t atNs);
+
+private:
+    struct Peer;
+    std::unique_ptr<Peer> m_peer;
+};
+
+// Whether two timelines play the same beats within `toleranceNs`: the same tempo, and beat 0 of one
+// lying on a beat of the other. A session's timeline read again a moment later names another bar line
+// as beat 0 and drifts by microseconds as the peers' clocks are measured; neither is a change worth
+// laying the click's grid again for.
+bool sameBeats(const tempo::BeatTimeline& a, const tempo::BeatTimeline& b, std::int64_t toleranceNs);
+
+} // namespace pendrel::link
