@@ -19,6 +19,8 @@ struct Event {
     std::uint32_t absoluteFrame = 0;
     bool rolling = false;
     std::uint8_t byte = 0; // 0 for a click's onset
+    // The frame's host time (monotonic nanoseconds) as JACK estimated it in the cycle that recorded it.
+    std::int64_t hostNs = 0;
 };
 
 // Records the onsets of the click port and the bytes of the clock port.
@@ -71,7 +73,8 @@ private:
                 self->add({.transportFrame = std::int64_t(pos.frame) + i,
                            .absoluteFrame = now + i,
                            .rolling = rolling,
-                           .byte = 0});
+                           .byte = 0,
+                           .hostNs = std::int64_t(jack_frames_to_time(self->m_client, now + i)) * 1000});
             self->m_quiet = loud ? 0 : self->m_quiet + 1;
         }
         void* midi = jack_port_get_buffer(self->m_midi, frames);
@@ -79,10 +82,12 @@ private:
         for (jack_nframes_t i = 0; i < n; ++i) {
             jack_midi_event_t event;
             if (jack_midi_event_get(&event, midi, i) == 0 && event.size == 1)
-                self->add({.transportFrame = std::int64_t(pos.frame) + event.time,
-                           .absoluteFrame = now + event.time,
-                           .rolling = rolling,
-                           .byte = event.buffer[0]});
+                self->add(
+                    {.transportFrame = std::int64_t(pos.frame) + event.time,
+                     .absoluteFrame = now + event.time,
+                     .rolling = rolling,
+                     .byte = event.buffer[0],
+                     .hostNs = std::int64_t(jack_frames_to_time(self->m_client, now + event.time)) * 1000});
         }
         return 0;
     }

@@ -1,0 +1,340 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Sync > Link in the window, inside a private network with only loopback: peers of this process (the
+// tests' own), Ableton's LinkHut driven through a terminal, and a JACK capture of the click and the
+// MIDI clock against the session's beats.
+#include "JackCapture.h"
+#include "JackProcesses.h"
+#include "PrivateNetwork.h"
+#include "UiFixture.h"
+
+#include "app/LinkSync.h"
+#include "audio/ClickPlayer.h"
+#include "link/LinkSession.h"
+#include "ui/MetronomePage.h"
+#include "ui/TrackBar.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <jack/jack.h>
+#include <pty.h>
+
+#include <cmath>
+#include <fcntl.h>
+#include <memory>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace pendrel::testing;
+using pendrel::link::LinkSession;
+
+namespace {
+
+const char* const tempoTexts[] = {"Tempo1", "Tempo4", "Tempo2", "Tempo3", "Tempo5",
+                                  "Edit2",  "Edit4",  "Edit5",  "OTempo"};
+
+// A peer of the tests' own that has been in its session long enough that a newcomer joins its
+// session rather than the other way round.
+std::unique_ptr<LinkSession> settledPeer(double bpm) {
+    auto peer = std::make_unique<LinkSession>(bpm);
+    peer->enable(true);
+    QTest::qWait(700);
+    return peer;
+}
+
+// Ableton's example peer in a terminal of its own: keys in, its status line out.
+class LinkHut {
+public:
+    LinkHut() {
+        int master = -1;
+        m_pid = forkpty(&master, nullptr, nullptr, nullptr);
+        if (m_pid == 0) {
+            execlp("LinkHut", "LinkHut", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        m_fd = master;
+        fcntl(m_fd, F_SETFL, O_NONBLOCK);
+    }
+    ~LinkHut() {
+        if (m_pid > 0) {
+            // Its own quit key first: killed, it would leave its JACK client for the server to time out.
+            press('q');
+            for (int i = 0; i < 30 && waitpid(m_pid, nullptr, WNOHANG) == 0; ++i)
+                QTest::qWait(100);
+            if (waitpid(m_pid, nullptr, WNOHANG) == 0) {
+                kill(m_pid, SIGTERM);
+                waitpid(m_pid, nullptr, 0);
+            }
+        }
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    void press(char key) { (void)!write(m_fd, &key, 1); }
+    // The columns of the last status line: enabled, peers, quantum, start/stop, tempo, beats, metronome.
+    QStringList status() {
+        char buffer[4096];
+        for (ssize_t n; (n = read(m_fd, buffer, sizeof buffer)) > 0;)
+            m_output += QString::fromLatin1(buffer, int(n));
+        const QStringList lines =
+            m_output.split(QRegularExpression(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts);
+        m_output = lines.isEmpty() ? QString() : lines.last();
+        for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+            QStringList columns = line->split(QLatin1Char('|'));
+            if (columns.size() == 7) {
+                for (QString& c : columns)
+                    c = c.trimmed();
+                return columns;
+            }
+        }
+        return {};
+    }
+    double tempo() {
+        const QStringList columns = status();
+        return columns.isEmpty() ? 0.0 : columns[4].toDouble();
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_fd = -1;
+    QString m_output;
+};
+
+} // namespace
+
+class LinkWindowTest : public pendrel::test::UiFixture {
+    Q_OBJECT
+
+    Child m_server;
+
+    bool everyPageShows(int bpm) {
+        const QString text = QString::number(bpm);
+        for (const char* name : tempoTexts)
+            if (textOf(name) != text)
+                return false;
+        return true;
+    }
+    QAction* link() { return control<QAction>("Link1"); }
+    QString note() { return control<QLineEdit>("Tempo1")->toolTip(); }
+    pendrel::LinkSync* sync() { return window().findChild<pendrel::LinkSync*>(); }
+    void setTempo(int bpm) { control<pendrel::ui::TrackBar>("TrackBarSample")->setValue(bpm); }
+
+private slots:
+    void initTestCase() {
+        std::string others;
+        QVERIFY2(onlyLoopback(&others),
+                 qPrintable(QString::fromLatin1(refusal()) + QStringLiteral("; here: ") +
+                            QString::fromStdString(others)));
+    }
+    void init() { fixtureInit(); }
+    void cleanup() {
+        fixtureCleanup();
+        m_server.stop();
+    }
+
+    void link_is_off_at_start_and_made_only_when_first_checked() {
+        openWindow();
+        QVERIFY(link()->isCheckable());
+        QVERIFY(!link()->isChecked());
+        QVERIFY(!sync()->hasSession());
+        link()->trigger();
+        QVERIFY(link()->isChecked());
+        QVERIFY(sync()->hasSession());
+        QVERIFY(sync()->session()->isEnabled());
+        // Alone, Pendrel keeps its tempo, and the session takes it.
+        QTRY_COMPARE(note(), QStringLiteral("Link: no other peers"));
+        QVERIFY(everyPageShows(120));
+        setTempo(97);
+        QCOMPARE(sync()->session()->read().bpm, 97.0);
+        link()->trigger();
+        QVERIFY(!sync()->session()->isEnabled());
+        QCOMPARE(note(), QStringLiteral("Input Tempo"));
+    }
+
+    void the_pages_follow_the_session_and_the_session_follows_the_user() {
+        const auto peer = settledPeer(97.3);
+        openWindow();
+        link()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(97), 3000);
+        QTRY_COMPARE(note(), QStringLiteral("Link: 97.30 bpm, 1 peer"));
+        QCOMPARE(control<pendrel::ui::TrackBar>("TrackBarpTempo")->toolTip(), note());
+        // CM-Time keeps a tempo of its own.
+        QCOMPARE(control<QLineEdit>("cmTempo")->toolTip(), QStringLiteral("Input Tempo"));
+
+        peer->propose(133.5);
+        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(134), 2000);
+        // A session wavering around 120.5 shows 120 and stays there: no flicker, and nothing proposed back.
+        peer->propose(120.4);
+        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(120), 2000);
+        for (double bpm : {120.6, 120.4, 120.6}) {
+            peer->propose(bpm);
+            QTest::qWait(150);
+            QVERIFY(everyPageShows(120));
+            QCOMPARE(peer->read().bpm, bpm);
+        }
+
+        // The user's tempo goes to the session, and Link stays on.
+        setTempo(150);
+        QVERIFY(link()->isChecked());
+        QTRY_COMPARE_WITH_TIMEOUT(std::round(peer->read().bpm * 1000), 150000.0, 2000);
+        QTRY_COMPARE(note(), QStringLiteral("Link: 150.00 bpm, 1 peer"));
+
+        // Below what a session takes: the pages keep it, the session keeps its tempo, and it is said.
+        setTempo(15);
+        QVERIFY(everyPageShows(15));
+        QCOMPARE(note(), QStringLiteral("Link: a session takes 20 to 999 bpm; 15 bpm stays here and the "
+                                        "session keeps 150.00 bpm"));
+        QTest::qWait(300);
+        QVERIFY(everyPageShows(15));
+        QCOMPARE(std::round(peer->read().bpm * 1000), 150000.0);
+        // Until the session moves on.
+        peer->propose(20.0);
+        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(20), 2000);
+
+        // Link's top tempo is beyond the pages'.
+        peer->propose(999.0);
+        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(240), 2000);
+        QTRY_COMPARE(note(),
+                     QStringLiteral("Link: 999.00 bpm (beyond the pages' 1 to 240: shown as 240), 1 peer"));
+        QCOMPARE(std::round(peer->read().bpm), 999.0);
+    }
+
+    // Two peers proposing 10 ms apart, and one that leaves in the middle of a beat: the session settles
+    // on one tempo, Pendrel shows it and proposes nothing of its own.
+    void peers_that_propose_at_once_or_leave_mid_beat() {
+        const auto a = settledPeer(97.3);
+        openWindow();
+        link()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(97), 3000);
+        LinkSession b(60.0);
+        b.enable(true);
+        QTRY_COMPARE_WITH_TIMEOUT(note(), QStringLiteral("Link: 97.30 bpm, 2 peers"), 3000);
+        a->propose(110.0);
+        QTest::qWait(10);
+        b.propose(111.0);
+        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(111), 2000);
+        QTest::qWait(300);
+        QVERIFY(everyPageShows(111));
+        QCOMPARE(std::round(a->read().bpm), 111.0);
+
+        // b leaves half a beat after a beat.
+        const double beat = b.beatAt(pendrel::tempo::BeatTimeline::nowNs());
+        QTest::qWait(int((std::ceil(beat) + 0.5 - beat) * 60'000 / 111));
+        b.enable(false);
+        QTRY_COMPARE_WITH_TIMEOUT(note(), QStringLiteral("Link: 111.00 bpm, 1 peer"), 5000);
+        a->enable(false);
+        QTRY_COMPARE_WITH_TIMEOUT(note(), QStringLiteral("Link: no other peers"), 5000);
+        QVERIFY(everyPageShows(111));
+    }
+
+    void following_jack_and_link_exclude_each_other() {
+        m_server = startJackServer("link");
+        Child master = startMaster(TIMEBASE_MASTER, "97.3");
+        openWindow();
+        QAction* follow = control<QAction>("FollowJack1");
+        link()->trigger();
+        follow->trigger();
+        QVERIFY(follow->isChecked());
+        QVERIFY(!link()->isChecked());
+        QVERIFY(!sync()->session()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(97), 2000);
+        link()->trigger();
+        QVERIFY(link()->isChecked());
+        QVERIFY(!follow->isChecked());
+        master.stop();
+    }
+
+    // Switched off and on 50 times while the metronome runs: nothing blocks, nothing crashes, and the
+    // click goes on.
+    void switched_off_and_on_50_times_while_the_metronome_runs() {
+        const auto peer = settledPeer(125.0);
+        openWindow();
+        auto* player = window().findChild<pendrel::audio::ClickPlayer*>(QStringLiteral("MediaPlayer1"));
+        auto* page = control<pendrel::ui::MetronomePage>("TabMetro");
+        QTRY_VERIFY_WITH_TIMEOUT(player->isOpen(), 5000);
+        QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
+        for (int i = 0; i < 50; ++i) {
+            link()->trigger();
+            QTest::qWait(i % 10);
+            link()->trigger();
+        }
+        QVERIFY(!link()->isChecked());
+        link()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(125), 3000);
+        QVERIFY(player->timeline().shared);
+        QCOMPARE(player->timeline().bpm(), 60'000'000.0 / 480'000);
+        const int phase = page->metroPhase();
+        QTRY_VERIFY_WITH_TIMEOUT(page->metroPhase() != phase, 3000);
+        link()->trigger();
+        QVERIFY(!player->timeline().shared);
+        QCOMPARE(player->timeline().bpm(), 125.0);
+        QTest::mouseClick(control<QPushButton>("Button2"), Qt::LeftButton);
+    }
+
+    // Ableton's own peer: Pendrel follows its tempo, and it follows Pendrel's.
+    void linkhut_and_pendrel_follow_each_other() {
+        m_server = startJackServer("link");
+        LinkHut hut;
+        QTRY_VERIFY2_WITH_TIMEOUT(hut.tempo() == 120.0, qPrintable(hut.status().join(QLatin1Char('|'))),
+                                  10000);
+        hut.press('a'); // enables Link
+        QTRY_COMPARE_WITH_TIMEOUT(hut.status().value(0), QStringLiteral("yes"), 3000);
+        for (double bpm : {121.0, 122.0, 123.0}) {
+            hut.press('e'); // one bpm up
+            QTRY_COMPARE_WITH_TIMEOUT(hut.tempo(), bpm, 3000);
+        }
+        QTest::qWait(700);
+        openWindow();
+        link()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(123), 3000);
+        QTRY_COMPARE(note(), QStringLiteral("Link: 123.00 bpm, 1 peer"));
+        hut.press('w'); // one down
+        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(122), 3000);
+        setTempo(97);
+        QTRY_COMPARE_WITH_TIMEOUT(hut.tempo(), 97.0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(hut.status().value(1), QStringLiteral("1"), 3000);
+    }
+
+    // The JACK click and every 24th MIDI clock on the session's beats: both recorded by a JACK client of
+    // the tests' own, whose frame times JACK turns into host time, against a peer's beats at that time.
+    void the_jack_click_and_the_midi_clock_fall_on_the_sessions_beats() {
+        m_server = startJackServer("link");
+        const auto peer = settledPeer(97.3);
+        openWindow();
+        link()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(97), 3000);
+        QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(portsOf("Pendrel").size(), std::size_t(2), 5000);
+        Capture capture;
+        QVERIFY(capture.connect("Pendrel:click", "Pendrel:clock out"));
+        QTest::qWait(4000);
+        const std::vector<Event> events = capture.recorded();
+        double worstClickMs = 0, worstClockMs = 0;
+        int clicks = 0, beatClocks = 0, clocks = 0;
+        const double beatMs = 60'000.0 / peer->read().bpm;
+        for (const Event& e : events) {
+            if (e.byte != 0 && e.byte != 0xF8)
+                continue;
+            const double beat = peer->beatAt(e.hostNs);
+            const double offMs = std::abs(beat - std::round(beat)) * beatMs;
+            if (e.byte == 0) {
+                ++clicks;
+                worstClickMs = std::max(worstClickMs, offMs);
+            } else if (clocks++ % 24 == 0) {
+                ++beatClocks;
+                worstClockMs = std::max(worstClockMs, offMs);
+            }
+        }
+        qInfo("JACK: %d clicks, worst %.3f ms off the session's beat; %d beat clocks, worst %.3f ms", clicks,
+              worstClickMs, beatClocks, worstClockMs);
+        QVERIFY(clicks >= 4);
+        QVERIFY(beatClocks >= 4);
+        QVERIFY2(worstClickMs < 1.0, qPrintable(QString::number(worstClickMs)));
+        QVERIFY2(worstClockMs < 1.0, qPrintable(QString::number(worstClockMs)));
+        QTest::mouseClick(control<QPushButton>("Button2"), Qt::LeftButton);
+    }
+};
+
+QTEST_MAIN(LinkWindowTest)
+#include "link_window_test.moc"
