@@ -42,7 +42,9 @@ std::int64_t framesOf(std::int64_t us) {
 // is heard at t + sinkUs.
 class FakeServer final : public ClickIo {
 public:
-    explicit FakeServer(std::uint64_t sinkUs) : m_sinkUs(sinkUs), m_stream(streamFrames) {}
+    // heldBackUs: the silence an idle sink rendered ahead before the stream came, until it drops it.
+    FakeServer(std::uint64_t sinkUs, std::uint64_t heldBackUs)
+        : m_sinkUs(sinkUs), m_heldBackUs(heldBackUs), m_stream(streamFrames) {}
 
     void attach(ClickRun* run) { m_run = run; }
 
@@ -124,6 +126,10 @@ public:
         std::fill(m_stream.begin() + m_read, m_stream.end(), std::int16_t{0});
         m_written = m_read;
     }
+    void dropSinkLead() override {
+        m_heldBackUs = 0;
+        m_run->sinkLeadDropped();
+    }
     void arm(Timer timer, std::uint64_t atUs) override { m_timers[std::size_t(timer)] = atUs; }
     void disarm(Timer timer) override { m_timers[std::size_t(timer)].reset(); }
     void clickHeard(std::int64_t beat) override { m_reports.push_back({beat, m_now}); }
@@ -153,7 +159,7 @@ private:
 
     TimingReply replyNow() const {
         return {.readFrame = m_read,
-                .sinkUs = m_corked ? 0 : m_sinkUs,
+                .sinkUs = m_corked ? m_heldBackUs : m_sinkUs,
                 .transportUs = 300,
                 .stampUs = m_now,
                 .playing = !m_corked && m_now >= m_readStartUs};
@@ -179,6 +185,7 @@ private:
 
     ClickRun* m_run = nullptr;
     std::uint64_t m_sinkUs;
+    std::uint64_t m_heldBackUs;
     std::uint64_t m_now = 10'000'000;
     std::vector<std::int16_t> m_stream;
     std::int64_t m_read = 0;
@@ -214,6 +221,7 @@ struct RunCase {
     std::uint64_t changeAtMs = 0;
     Stall stall;
     std::uint64_t stopAtMs = 3950;
+    std::uint64_t heldBackUs = 0; // an idle sink's silence rendered ahead at Start
 };
 
 void PrintTo(const RunCase& c, std::ostream* os) {
@@ -249,7 +257,7 @@ class ClickRunScript : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(ClickRunScript, every_click_heard_lies_on_the_timeline_in_force_once_and_stop_silences) {
     const RunCase& c = GetParam();
-    FakeServer server(c.sinkUs);
+    FakeServer server(c.sinkUs, c.heldBackUs);
     ClickRun run(server);
     server.attach(&run);
     run.setFormat(rate, 1, 0);
@@ -382,6 +390,11 @@ INSTANTIATE_TEST_SUITE_P(
                 .newBpm = 140,
                 .changeAtMs = 900,
                 .stall = {.atMs = 2000, .readKeepsPace = true}},
+        RunCase{.name = "start_on_a_sink_that_rendered_1_5s_ahead_drops_that_and_plays_beat_1",
+                .bpm = 120,
+                .sinkUs = 20'000,
+                .stall = {},
+                .heldBackUs = 1'500'000},
         RunCase{.name = "stop_mid_click", .bpm = 120, .sinkUs = 20'000, .stall = {}, .stopAtMs = 1501}),
     [](const auto& info) { return std::string(info.param.name); });
 
