@@ -134,7 +134,13 @@ void ClickRun::prime() {
         cork(true);
     m_io.flush();
     m_run = Run::Priming;
+    m_leadDropAsked = false;
     ask();
+}
+
+void ClickRun::sinkLeadDropped() {
+    if (m_run == Run::Priming)
+        ask();
 }
 
 void ClickRun::timingAnswered(bool success) {
@@ -163,6 +169,14 @@ void ClickRun::primed() {
     }
     const std::uint64_t now = m_io.nowUs();
     const std::int64_t read = reply->readFrame;
+    if (StreamTiming::sinkHoldsBack(reply->sinkUs) && !m_leadDropAsked) {
+        // An idle sink rendered silence ahead before this stream asked it for a short latency, and can
+        // take back no more than that: it is asked to drop all of it, and the Start goes on from the
+        // timing after that.
+        m_leadDropAsked = true;
+        m_io.dropSinkLead();
+        return;
+    }
     if (StreamTiming::sinkHoldsBack(reply->sinkUs) && !m_timeline.shared) {
         // Beats of the timeline before the sink can first play the stream would be lost, the first of
         // them with them: the timeline moves so that its next beat comes one beat after that moment, and

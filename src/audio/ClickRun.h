@@ -27,6 +27,9 @@ public:
     virtual void write(std::int64_t frame, const std::int16_t* samples, std::int64_t frames) = 0;
     virtual void cork(bool on) = 0;
     virtual void flush() = 0;
+    // Asks the server to drop the silence an idle sink rendered ahead of the stream (see
+    // StreamTiming::sinkHoldsBack); the answer comes to ClickRun::sinkLeadDropped.
+    virtual void dropSinkLead() = 0;
     virtual void arm(Timer timer, std::uint64_t atUs) = 0;
     virtual void disarm(Timer timer) = 0;
     virtual void clickHeard(std::int64_t beat) = 0;
@@ -68,6 +71,7 @@ public:
     void streamDropped();
     // The server's callbacks and the timers.
     void timingAnswered(bool success);
+    void sinkLeadDropped();
     void writable(std::size_t bytes);
     void underflow();
     void timerFired(ClickIo::Timer timer);
@@ -118,9 +122,10 @@ private:
     Run m_run = Run::Corked;
     bool m_corked = true;
     std::optional<BeatScheduler> m_scheduler;
-    bool m_checked = false;   // fresh timing since the uncork has put the grid right
-    bool m_gridStale = false; // the timeline changed before that: lay the grid anew then
-    bool m_resyncing = false; // a stall was seen: writes wait for fresh timing
+    bool m_checked = false;       // fresh timing since the uncork has put the grid right
+    bool m_gridStale = false;     // the timeline changed before that: lay the grid anew then
+    bool m_resyncing = false;     // a stall was seen: writes wait for fresh timing
+    bool m_leadDropAsked = false; // this Start asked the sink to drop its rendered-ahead silence
     int m_pollAttempts = 0;
     std::uint64_t m_askedUs = 0;
     std::uint64_t m_generation = 0;  // counts the timeline's changes

@@ -24,6 +24,7 @@ namespace pendrel::audio {
     X(pa_context_rttime_new)                                                                                 \
     X(pa_context_rttime_restart)                                                                             \
     X(pa_context_set_state_callback)                                                                         \
+    X(pa_context_suspend_sink_by_index)                                                                      \
     X(pa_context_unref)                                                                                      \
     X(pa_operation_unref)                                                                                    \
     X(pa_proplist_free)                                                                                      \
@@ -33,6 +34,7 @@ namespace pendrel::audio {
     X(pa_stream_cork)                                                                                        \
     X(pa_stream_disconnect)                                                                                  \
     X(pa_stream_flush)                                                                                       \
+    X(pa_stream_get_device_index)                                                                            \
     X(pa_stream_get_sample_spec)                                                                             \
     X(pa_stream_get_state)                                                                                   \
     X(pa_stream_get_timing_info)                                                                             \

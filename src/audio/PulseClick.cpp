@@ -382,6 +382,26 @@ void PulseClick::flush() {
         pulse().pa_operation_unref(pulse().pa_stream_flush(m_stream, nullptr, nullptr));
 }
 
+void PulseClick::dropSinkLead() {
+    const std::uint32_t sink = m_stream ? pulse().pa_stream_get_device_index(m_stream) : PA_INVALID_INDEX;
+    if (!m_context || sink == PA_INVALID_INDEX) {
+        m_run.sinkLeadDropped();
+        return;
+    }
+    // A sink that resumes from suspend starts its clock afresh, without what it rendered before. It
+    // only holds such a lead while no other stream plays on it, so no one else hears the pause.
+    pulse().pa_operation_unref(
+        pulse().pa_context_suspend_sink_by_index(m_context, sink, 1, nullptr, nullptr));
+    pulse().pa_operation_unref(
+        pulse().pa_context_suspend_sink_by_index(m_context, sink, 0, &PulseClick::sinkResumed, this));
+}
+
+void PulseClick::sinkResumed(pa_context* c, int, void* self) {
+    auto* me = static_cast<PulseClick*>(self);
+    if (c == me->m_context)
+        me->m_run.sinkLeadDropped();
+}
+
 void PulseClick::arm(Timer timer, std::uint64_t atUs) {
     if (!m_context)
         return;

@@ -84,6 +84,7 @@ private:
     static void streamWrite(pa_stream* s, std::size_t bytes, void* self);
     static void streamUnderflow(pa_stream* s, void* self);
     static void timingReady(pa_stream* s, int success, void* self);
+    static void sinkResumed(pa_context* c, int success, void* self);
     static void timerFired(pa_mainloop_api* api, pa_time_event* e, const timeval* tv, void* self);
 
     void dropContext();
@@ -101,6 +102,7 @@ private:
     void write(std::int64_t frame, const std::int16_t* samples, std::int64_t frames) override;
     void cork(bool on) override;
     void flush() override;
+    void dropSinkLead() override;
     void arm(Timer timer, std::uint64_t atUs) override;
     void disarm(Timer timer) override;
     void clickHeard(std::int64_t beat) override;

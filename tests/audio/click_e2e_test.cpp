@@ -697,6 +697,13 @@ TEST_P(ClickE2EStartAfterOpen, a_start_300ms_after_the_open_is_heard_on_beat_1) 
     ASSERT_FALSE(end.isEmpty()) << run.lines.join('\n').toStdString();
     EXPECT_EQ(heardBeats(end).join(' ').toStdString(), "1 2 3 4") << end.toStdString();
     EXPECT_EQ(field(end, QStringLiteral("underruns")), 0) << end.toStdString();
+    // Beat 1 one beat after the press: the timeline's beat 0 is still the press, not moved to where a
+    // sink that rendered silence ahead could first play.
+    const QString started = lineStarting(run.lines, QStringLiteral("started"));
+    EXPECT_LE(std::abs(field(end, QStringLiteral("origin_us")) - field(started, QStringLiteral("origin_us"))),
+              10'000)
+        << started.toStdString() << "\n"
+        << end.toStdString();
     const auto onsets = findOnsets(samples);
     ASSERT_EQ(onsets.size(), 4u) << join(onsets);
     const auto errors = offGrid(onsets, onsets[0], 120);
