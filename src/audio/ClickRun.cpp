@@ -153,6 +153,8 @@ void ClickRun::timingAnswered(bool success) {
         ask();
         return;
     }
+    if (const auto reply = m_io.timing())
+        m_timing.observe(*reply);
     if (m_run == Run::Priming)
         primed();
     else
@@ -223,7 +225,7 @@ void ClickRun::realign() {
     const StreamTiming::Realign verdict =
         m_timing.realign(*at, now, m_timeline, m_scheduler->gridOrigin(), m_checked, m_gridStale);
     if (verdict.needMore) {
-        m_io.arm(ClickIo::Timer::Poll, now + StreamTiming::sampleGapUs);
+        m_io.arm(ClickIo::Timer::Poll, now + m_timing.sampleGap());
         return;
     }
     if (m_debug)

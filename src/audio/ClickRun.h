@@ -56,6 +56,8 @@ public:
     explicit ClickRun(ClickIo& io);
 
     void setFormat(int sampleRate, int channels, std::uint64_t serverLeadUs);
+    // The server takes the stream a processing cycle at a time (see StreamTiming::setCycleServer).
+    void setCycleServer(bool on) { m_timing.setCycleServer(on); }
     // The click in the stream's format, for the next Start.
     void setClickFrames(std::vector<std::int16_t> frames) { m_deviceClick = std::move(frames); }
 

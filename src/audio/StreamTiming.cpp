@@ -23,6 +23,8 @@ constexpr std::uint64_t startRegridUs = 500;
 // stall's length.
 constexpr std::uint64_t stallRegridUs = 15'000;
 constexpr int alignSamples = 3;
+// On a cycle server: answers made just after a step of the read position.
+constexpr int cycleSamples = 2;
 // Answers that disagree are taken again, this many times at most; then the latest ones stand.
 constexpr int maxDisagreements = 20;
 // What the next Start expects between uncork and the first frame heard, at most: a first Start that
@@ -34,6 +36,29 @@ constexpr std::uint64_t startLatencyCapUs = 60'000;
 void StreamTiming::setFormat(int sampleRate, std::uint64_t serverLeadUs) {
     m_rate = std::max(1, sampleRate);
     m_serverLeadUs = serverLeadUs;
+}
+
+void StreamTiming::setCycleServer(bool on) {
+    m_cycleServer = on;
+    m_cycleFrames = 0;
+    m_lastRead = -1;
+}
+
+void StreamTiming::observe(const TimingReply& reply) {
+    if (!m_cycleServer)
+        return;
+    if (reply.playing && m_lastRead >= 0 && reply.readFrame > m_lastRead) {
+        // A cycle is a step seen twice running: a short first read, a catch-up after an underrun or two
+        // answers straddling two cycles are not one.
+        const std::int64_t step = reply.readFrame - m_lastRead;
+        if (step == m_lastStep || m_cycleFrames == 0)
+            m_cycleFrames = step;
+        m_lastStep = step;
+        m_justStepped = step == m_cycleFrames;
+    } else {
+        m_justStepped = false;
+    }
+    m_lastRead = reply.playing ? reply.readFrame : -1;
 }
 
 std::int64_t StreamTiming::usToFrames(std::int64_t us) const {
@@ -48,14 +73,14 @@ std::int64_t StreamTiming::leadFrames(const TimingReply* reply) const {
     std::uint64_t us = safetyUs + m_serverLeadUs;
     if (reply)
         us += reply->sinkUs + std::min(reply->transportUs, transportCapUs);
-    return usToFrames(std::int64_t(us));
+    return usToFrames(std::int64_t(us)) + cycleHeldFrames();
 }
 
 std::optional<std::int64_t> StreamTiming::heardFrame(const TimingReply* reply, std::uint64_t nowUs,
                                                      bool uncorked) const {
     if (!reply)
         return std::nullopt;
-    std::int64_t heard = reply->readFrame - usToFrames(std::int64_t(reply->sinkUs));
+    std::int64_t heard = reply->readFrame - usToFrames(std::int64_t(reply->sinkUs)) - cycleHeldFrames();
     if (reply->playing && uncorked)
         heard += usToFrames(std::max<std::int64_t>(0, std::int64_t(nowUs) - std::int64_t(reply->stampUs)));
     return heard;
@@ -101,8 +126,15 @@ StreamTiming::Realign StreamTiming::realign(std::int64_t heard, std::uint64_t no
                                             const tempo::BeatTimeline& timeline, std::int64_t gridOrigin,
                                             bool checked, bool gridStale) {
     const std::int64_t measured = originAt(heard, std::int64_t(nowUs) * 1000, timeline);
+    if (m_cycleServer && !m_justStepped && m_asked < maxCycleSamples) {
+        // Only an answer made just after the read position stepped by one cycle says where the cycle
+        // starts (to within the gap between answers); one made later in its cycle puts the origin
+        // earlier than it is, and one after a catch-up of several cycles later.
+        ++m_asked;
+        return {.needMore = true};
+    }
     if (m_samples > 0 &&
-        std::max(m_latestOrigin, measured) - std::min(m_sampledOrigin, measured) >
+        std::max(m_latestOrigin, measured) - std::min(m_earliestOrigin, measured) >
             usToFrames(std::int64_t(m_serverLeadUs + stallRegridUs)) &&
         ++m_disagreements < maxDisagreements) {
         // The answers disagree by more than a server's cycle: one of them was made before the server had
@@ -111,10 +143,22 @@ StreamTiming::Realign StreamTiming::realign(std::int64_t heard, std::uint64_t no
         // grid by it would write clicks a stall's length off the grid; the later answer starts afresh.
         m_samples = 0;
     }
-    m_sampledOrigin = m_samples == 0 ? measured : std::min(m_sampledOrigin, measured);
+    m_earliestOrigin = m_samples == 0 ? measured : std::min(m_earliestOrigin, measured);
     m_latestOrigin = m_samples == 0 ? measured : std::max(m_latestOrigin, measured);
-    if (++m_samples < alignSamples)
-        return {.needMore = true};
+    ++m_samples;
+    if (m_cycleServer) {
+        // Of the answers made just after a step, the one made soonest after it is the truest: it puts
+        // the origin latest. Two steps are taken.
+        m_sampledOrigin = m_latestOrigin;
+        if (m_samples < cycleSamples && m_asked < maxCycleSamples)
+            return {.needMore = true};
+    } else {
+        // A server that reports the listener ahead by up to its cycle puts the origin later than it is:
+        // the earliest is the truest.
+        m_sampledOrigin = m_earliestOrigin;
+        if (m_samples < alignSamples)
+            return {.needMore = true};
+    }
     m_disagreements = 0;
     if (!checked) {
         // The start latency as it really was, for the next Start's estimate: the frame written at the

@@ -44,10 +44,24 @@ public:
     static constexpr std::uint64_t fadeUs = 3'000;
     static constexpr std::uint64_t pollUs = 5'000;
     static constexpr std::uint64_t sampleGapUs = 6'000;
+    static constexpr std::uint64_t cycleSampleGapUs = 1'000;
+    static constexpr int maxCycleSamples = 100;
     static constexpr int pollAttempts = 1000;
 
     void setFormat(int sampleRate, std::uint64_t serverLeadUs);
     int sampleRate() const { return m_rate; }
+    // A server that takes the stream a processing cycle at a time and answers with no delay of its own
+    // (PipeWire's pulse layer): what it has read by a cycle's start plays in the graph two cycles after
+    // that start, one for the cycle's own frames and one because the stream is handed over a cycle
+    // ahead. The cycle is learned from the steps of the read position; the cycle's start is the answer
+    // with the least time past its step, so answers are taken a millisecond apart over a whole cycle.
+    void setCycleServer(bool on);
+    bool cycleServer() const { return m_cycleServer; }
+    std::int64_t cycleFrames() const { return m_cycleFrames; }
+    // Every fresh answer, so the cycle can be learned from the read position's steps.
+    void observe(const TimingReply& reply);
+    // How long after an answer the next is asked for while the grid is checked.
+    std::uint64_t sampleGap() const { return m_cycleServer ? cycleSampleGapUs : sampleGapUs; }
 
     std::int64_t usToFrames(std::int64_t us) const;
     std::int64_t queueFrames() const { return usToFrames(std::int64_t(queueUs)); }
@@ -77,6 +91,7 @@ public:
     // Fresh timing arrives while the grid waits to be checked (after Start or a stall).
     void startSampling() {
         m_samples = 0;
+        m_asked = 0;
         m_disagreements = 0;
     }
     Realign realign(std::int64_t heard, std::uint64_t nowUs, const tempo::BeatTimeline& timeline,
@@ -105,9 +120,19 @@ private:
     std::int64_t m_primedFrame = 0;
     std::uint64_t m_startLatencyUs = 25'000;
     std::uint64_t m_startEstimateUs = 25'000; // this Start's: the uncork to the first frame heard
+    // Frames the server still holds past the frame it reports read, unheard: two cycles on a cycle server.
+    std::int64_t cycleHeldFrames() const { return m_cycleServer ? 2 * m_cycleFrames : 0; }
+
+    bool m_cycleServer = false;
+    std::int64_t m_cycleFrames = 0; // the server's processing cycle, learned from its read position
+    std::int64_t m_lastRead = -1;   // the read position of the last answer observed
+    std::int64_t m_lastStep = 0;    // and the step it made
+    bool m_justStepped = false;     // the last answer found the read position one cycle on
+    int m_asked = 0;                // answers taken while sampling on a cycle server
     int m_samples = 0;
-    std::int64_t m_sampledOrigin = 0; // the earliest origin the answers taken gave
-    std::int64_t m_latestOrigin = 0;  // and the latest
+    std::int64_t m_sampledOrigin = 0;  // the truest origin the answers taken gave
+    std::int64_t m_earliestOrigin = 0; // the earliest of them
+    std::int64_t m_latestOrigin = 0;   // and the latest
     int m_disagreements = 0;
     std::uint64_t m_lastRefillUs = 0;
     std::uint64_t m_lastGlitchUs = 0;

@@ -65,6 +65,58 @@ constexpr std::int64_t originFor(std::int64_t latencyUs) {
     return -(100'000 + latencyUs) * rate / 1'000'000;
 }
 
+// A server that takes the stream a cycle of `cycle` frames at a time and answers with no delay of its own,
+// as PipeWire's pulse layer does: cycle n starts at cycleZeroUs + n cycles, its read position is then
+// (n + 1) cycles, and frame f is heard at cycleZeroUs + f + one cycle (the stream is a cycle ahead).
+struct CycleCase {
+    const char* name;
+    std::int64_t cycle;
+    double firstAnswerInCycle; // how far into its cycle the first answer is made, as a fraction
+    bool catchUp;              // the server read two cycles at once just before the first answer
+};
+
+class StreamTimingCycles : public ::testing::TestWithParam<CycleCase> {};
+
+TEST_P(StreamTimingCycles, answers_a_millisecond_apart_find_where_the_cycle_starts) {
+    const CycleCase& c = GetParam();
+    StreamTiming timing;
+    timing.setFormat(rate, 45'000);
+    timing.setCycleServer(true);
+    const std::int64_t cycleUs = c.cycle * 1'000'000 / rate;
+    const std::uint64_t cycleZeroUs = uncorkUs;
+    auto readAt = [&](std::uint64_t us) {
+        const std::int64_t n = std::int64_t(us - cycleZeroUs) * rate / 1'000'000 / c.cycle;
+        return (n + 1) * c.cycle + (c.catchUp && n >= 2 ? c.cycle : 0);
+    };
+    timing.startSampling();
+    std::uint64_t now =
+        cycleZeroUs + 2 * std::uint64_t(cycleUs) + std::uint64_t(c.firstAnswerInCycle * cycleUs);
+    StreamTiming::Realign verdict{.needMore = true};
+    int answers = 0;
+    for (; verdict.needMore && answers < 200; ++answers, now += timing.sampleGap()) {
+        const TimingReply reply{
+            .readFrame = readAt(now), .sinkUs = 0, .transportUs = 100, .stampUs = now, .playing = true};
+        timing.observe(reply);
+        const auto heard = timing.heardFrame(&reply, now, true);
+        ASSERT_TRUE(heard);
+        verdict = timing.realign(*heard, now, timeline, 0, true, false);
+    }
+    EXPECT_FALSE(verdict.needMore);
+    EXPECT_EQ(timing.cycleFrames(), c.cycle);
+    // Beat 0 is heard at 10 s: stream frame (10 s - cycleZero) - one cycle, less the catch-up's cycle.
+    const std::int64_t truth = framesOf(std::int64_t(timeline.originNs / 1000) - std::int64_t(cycleZeroUs)) -
+                               c.cycle + (c.catchUp ? c.cycle : 0);
+    EXPECT_NEAR(double(verdict.originFrame), double(truth), rate / 1000.0) << answers << " answers";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cycles, StreamTimingCycles,
+                         ::testing::Values(CycleCase{"of_1024_asked_at_its_start", 1024, 0.0, false},
+                                           CycleCase{"of_1024_asked_late_in_it", 1024, 0.9, false},
+                                           CycleCase{"of_256", 256, 0.3, false},
+                                           CycleCase{"of_2048", 2048, 0.5, false},
+                                           CycleCase{"of_1024_after_a_catch_up", 1024, 0.5, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class StreamTimingAlign : public ::testing::TestWithParam<AlignCase> {};
 
 TEST_P(StreamTimingAlign, fresh_answers_lay_the_grid_on_the_frames_expected) {

@@ -6,10 +6,10 @@
 // 24th clock from the clock's Start (a beat) must lie near a click's onset, the same distance from each.
 //
 // The MIDI clock is placed on the timeline to the frame (sync_unit_tests). The click's place on the
-// stream rests on pipewire-pulse's timing answers, which give no sink delay and a read position that runs
-// ahead of what the graph plays by its buffering, a quantum or two: so here "near" is two quanta of the
-// private graph (2048 frames at 48 kHz). Two grids laid apart, as before the one timeline, are a
-// fraction of a beat apart, up to half a beat.
+// stream rests on pipewire-pulse's timing answers, which give no sink delay and a read position that
+// steps a processing cycle at a time: the click finds the cycle's start from answers a millisecond apart
+// and counts the two cycles the graph holds. "Near" is 2 ms (96 frames at 48 kHz); two grids laid apart,
+// as before the one timeline, are a fraction of a beat apart, up to half a beat.
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int rate = 48000;
-constexpr std::int64_t toleranceFrames = 2048;
+constexpr std::int64_t toleranceFrames = 96;
 
 std::string run(const std::string& command) {
     std::string out;
