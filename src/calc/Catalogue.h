@@ -113,7 +113,7 @@ struct ListInput {
     std::span<const std::string_view> items;
     int start;
 
-    std::string_view startItem() const { return items[static_cast<std::size_t>(start)]; }
+    constexpr std::string_view startItem() const { return items[static_cast<std::size_t>(start)]; }
 };
 
 // The entry of a page's table that its list starts on: the start-up frame rate, sampling rate.

@@ -97,7 +97,16 @@ std::string entryList(const std::array<T, N>& table, const char* last = ", ") {
     return listed(texts, last);
 }
 
-// Position of `text` among a table's entries, written as plain decimal digits ("16").
+// Position of `value` among a table's entries.
+template <typename T, std::size_t N>
+std::optional<int> entryIndex(long value, const std::array<T, N>& table) {
+    const auto found = std::find(table.begin(), table.end(), value);
+    if (found == table.end())
+        return std::nullopt;
+    return static_cast<int>(found - table.begin());
+}
+
+// Position of `text` among a table's entries, written as plain decimal digits ("16", not "016").
 template <typename T, std::size_t N>
 std::optional<int> entryIndex(const std::string& text, const std::array<T, N>& table) {
     for (std::size_t i = 0; i < N; ++i) {
@@ -276,9 +285,8 @@ struct SettingsOptions {
         addWhole(app, "-b,--beat-type", beatType, calc::beatTypeInput, "Beats per bar");
         addWhole(app, "-m,--bars", bars, calc::measureInput, "Number of bars");
         app->add_option("--fps", frameRate, "Frames per second: " + entryList(calc::frameRateTable, " or "))
-            ->transform(
-                whole([](long v) { return entryIndex(std::to_string(v), calc::frameRateTable).has_value(); },
-                      "one of " + entryList(calc::frameRateTable)))
+            ->transform(whole([](long v) { return entryIndex(v, calc::frameRateTable).has_value(); },
+                              "one of " + entryList(calc::frameRateTable)))
             ->capture_default_str();
         addTableOption(app, "--bit-type", bitType, bitTypeIndex,
                        joined(calc::bitTypeNames) + " (or " + entryList(calc::bitTypeTable) + ")",
@@ -649,8 +657,7 @@ Command memory(CLI::App& root) {
             const auto r = calc::memorySize(
                 o->seconds, rateIndex(o->rate, calc::memoryRateTable).value_or(calc::memoryRateInput.start),
                 bitsIndex(o->bits).value_or(calc::memoryBitInput.start),
-                entryIndex(std::to_string(o->channels), calc::memoryChannelTable)
-                    .value_or(calc::memoryChannelInput.start),
+                entryIndex(o->channels, calc::memoryChannelTable).value_or(calc::memoryChannelInput.start),
                 separators);
             if (!r)
                 return Outcome{{std::string(calc::memoryTitle.tab), {}}, "no sampling setting"};
