@@ -4,6 +4,7 @@
 #include "audio/ClickSound.h"
 #include "sync/JackLink.h"
 #include "sync/MasterFigures.h"
+#include "tempo/SteadyClock.h"
 
 #include <thread>
 
@@ -13,9 +14,7 @@ namespace {
 constexpr int pollIntervalMs = 50;    // at most 20 readings a second reach the window
 constexpr int retryIntervalMs = 1000; // while the server is gone and following or the metronome wants it
 
-std::int64_t steadyMs() {
-    return tempo::BeatTimeline::nowNs() / 1'000'000;
-}
+using tempo::steadyMs;
 
 // The click file the sound server plays, as mono samples at JACK's rate; silence if it cannot be read
 // (the sound server's player reports that).

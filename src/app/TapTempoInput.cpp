@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/TapTempoInput.h"
 
+#include "tempo/SteadyClock.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -13,11 +15,6 @@ namespace pendrel {
 namespace {
 
 constexpr double sameClockWithinMs = 1000.0;
-
-double steadyMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 } // namespace
 
@@ -90,7 +87,7 @@ bool TapTempoInput::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TapTempoInput::tap(std::optional<unsigned long> eventMs) {
-    const double nowMs = steadyMs();
+    const auto nowMs = static_cast<double>(tempo::steadyMs());
     // A tap without an event time is taken now, on the events' clock as far as it is known.
     const double atMs = eventMs ? double(*eventMs) : nowMs - m_offsetMs.value_or(0.0);
     if (!m_series.tap(atMs / 1000.0))

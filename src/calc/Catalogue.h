@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string_view>
 
 namespace pendrel::calc {
@@ -47,13 +48,27 @@ inline constexpr WholeInput tempoInput = {"Tempo", "bpm", 1, 240, 120};
 inline constexpr WholeInput beatTypeInput = {"Beat type", "beats per bar", 2, 8, 4};
 // The OffSync and OffShift pages' run of bars (the CM-Time page's bar count is a text of its own).
 inline constexpr WholeInput measureInput = {"Measure", "bar", 1, 200, 1};
-// The OffShift page's target time; its frames and sub-frame units run to one below the frame rate and
-// the units per frame.
+// The CM-Time page's bars: its spin button steps from 1 to 500; its text also holds a solved count
+// with two decimals, or 0, which pendrel-calc takes as the page's text does.
+inline constexpr WholeInput cmMeasureInput = {"Measure", "bar", 1, 500, 1};
+// The CM-Time page's playing time, at 30 frames a second and 80 bits a frame: an input, and what the
+// page solves for.
+inline constexpr WholeInput playingMinutesInput = {"Playing time minutes", "min", 0, 59, 0};
+inline constexpr WholeInput playingSecondsInput = {"Playing time seconds", "s", 0, 59, 0};
+inline constexpr WholeInput playingFramesInput = {"Playing time frames", "frame", 0, 29, 0};
+inline constexpr WholeInput playingBitsInput = {"Playing time bits", "bit", 0, 79, 0};
+// The OffShift page's target time. Its frames and sub-frame units run to one below the frame rate
+// and the units per frame; their highs here are the highest any setting allows (30 fps, 100 units).
+// The sub-frame unit follows the bit type, so it has no unit of its own.
 inline constexpr WholeInput targetMinutesInput = {"Target minutes", "min", 0, 59, 0};
 inline constexpr WholeInput targetSecondsInput = {"Target seconds", "s", 0, 59, 0};
+inline constexpr WholeInput targetFramesInput = {"Target frames", "frame", 0, 29, 0};
+inline constexpr WholeInput targetUnitsInput = {"Target sub-frames", "", 0, 99, 0};
 inline constexpr WholeInput loopLengthInput = {"Loop length", "bar", 1, 200, 1};
 inline constexpr WholeInput advanceWordsInput = {"Advance out", "word", 1, 250, 1};
 inline constexpr WholeInput recordingTimeInput = {"Recording time", "s", 1, 3600, 1};
+// pendrel-calc transpose's --shift: one row of the TransTable page's chart, 11 semitones up to 11 down.
+inline constexpr WholeInput transposeShiftInput = {"Shift", "semitones", -11, 11, 0};
 
 // The Pitch and PTempo pages' lists: the intervals, "Unison" to "Octave" (entry i is i semitones), and
 // the extra fractions of a semitone.
@@ -67,6 +82,9 @@ inline constexpr std::array<std::string_view, 6> halfToneNames = {"00.0%", "6.25
 // list them.
 inline constexpr std::array<std::string_view, 3> bitTypeNames = {"4tech", "80bit", "100sf"};
 inline constexpr std::array<std::string_view, 2> frameRateNames = {"25 fps", "30 fps"};
+// The sub-frame unit's name for each bit type, which the OffSync and OffShift pages show after a count of
+// sub-frame units, and pendrel-calc writes as the unit of those results.
+inline constexpr std::array<std::string_view, 3> bitUnitNames = {"tech", "bit", "subF"};
 
 // The sampling rates of each page's list, spelled as the lists have always shown them (the Samples
 // page's fourth with a lower-case "kHz", the Memory page's fourth with "Khz"), one item for each entry
@@ -81,6 +99,41 @@ inline constexpr std::array<std::string_view, 5> memoryBitNames = {"8 bit", "16 
                                                                    "32 bit"};
 inline constexpr std::array<std::string_view, 8> memoryChannelNames = {"x 1", "x 2", "x 3", "x 4",
                                                                        "x 5", "x 6", "x 7", "x 8"};
+
+// The radio groups' items: the pitch pages' direction, the OffShift page's direction and what the
+// CM-Time page solves for. pendrel-calc takes them in any case ("up", "advance", "time").
+inline constexpr std::array<std::string_view, 2> pitchDirectionNames = {"Up", "Down"};
+inline constexpr std::array<std::string_view, 2> shiftDirectionNames = {"Advance", "Delay"};
+inline constexpr std::array<std::string_view, 3> cmTargetNames = {"Tempo", "Measure", "Time"};
+
+// A fixed list a page offers (a drop-down list or a radio group): its label as a copied page and
+// pendrel-calc write it, its items, and the item the page starts on.
+struct ListInput {
+    std::string_view label;
+    std::span<const std::string_view> items;
+    int start;
+
+    constexpr std::string_view startItem() const { return items[static_cast<std::size_t>(start)]; }
+};
+
+// The entry of a page's table that its list starts on: the start-up frame rate, sampling rate.
+template <typename T, std::size_t N>
+constexpr T startEntry(const std::array<T, N>& table, const ListInput& list) {
+    return table.at(static_cast<std::size_t>(list.start));
+}
+
+inline constexpr ListInput intervalInput = {"Interval", intervalNames, 0};
+inline constexpr ListInput halfToneInput = {"Half tone", halfToneNames, 0};
+inline constexpr ListInput pitchDirectionInput = {"Direction", pitchDirectionNames, 0};
+inline constexpr ListInput bitTypeInput = {"Bit type", bitTypeNames, 1};
+inline constexpr ListInput frameRateInput = {"Frame rate", frameRateNames, 1};
+inline constexpr ListInput shiftDirectionInput = {"Direction", shiftDirectionNames, 0};
+inline constexpr ListInput cmTargetInput = {"Calculate target", cmTargetNames, 2};
+inline constexpr ListInput sampleRateInput = {"Sampling rate", sampleRateNames, 4};
+inline constexpr ListInput advanceRateInput = {"Sampling rate", advanceRateNames, 1};
+inline constexpr ListInput memoryRateInput = {"Sampling rate", memoryRateNames, 6};
+inline constexpr ListInput memoryBitInput = {"Sample width", memoryBitNames, 1};
+inline constexpr ListInput memoryChannelInput = {"Channels", memoryChannelNames, 0};
 
 // What a result is and its unit, as a copied page and pendrel-calc both write
 // it: "Half note: 1237.11 ms". The unit is the word the page shows beside the
@@ -106,8 +159,14 @@ inline constexpr std::string_view delayMsUnit = "ms";
 inline constexpr std::string_view notePanUnit = "Hz";
 inline constexpr std::string_view samplesUnit = "samples";
 
-inline constexpr ResultName tempoName = {"Tempo", "bpm"};
-inline constexpr ResultName measureName = {"Measure", "bar"};
+// A whole-number input read back as a result: the CM-Time page's solved playing time, the OffShift
+// page's echo of the settings.
+constexpr ResultName nameOf(const WholeInput& input) {
+    return {input.label, input.unit};
+}
+
+inline constexpr ResultName tempoName = nameOf(tempoInput);
+inline constexpr ResultName measureName = nameOf(measureInput);
 inline constexpr ResultName panRateName = {"Pan rate", "Hz"};
 
 // The offset of a run of bars (OffSync, and OffShift's offset rows), and the
@@ -135,12 +194,6 @@ inline constexpr TimeNames editPointNames = {
     .hf = {"Timecode edit point frames", "frame"},
     .hb = {"Timecode edit point sub-frames"},
 };
-
-// The CM-Time page's playing time, at 30 frames and 80 bits a frame.
-inline constexpr ResultName playingMinutesName = {"Playing time minutes", "min"};
-inline constexpr ResultName playingSecondsName = {"Playing time seconds", "s"};
-inline constexpr ResultName playingFramesName = {"Playing time frames", "frame"};
-inline constexpr ResultName playingBitsName = {"Playing time bits", "bit"};
 
 inline constexpr ResultName totalSamplesName = {"Total samples", "samples"};
 inline constexpr ResultName totalLengthName = {"Total length", "s"};

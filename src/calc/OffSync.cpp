@@ -27,10 +27,9 @@ OffsetParts splitOffset(const TimecodeSettings& settings) {
 }
 
 std::string unitLabel(int bitTypeIndex) {
-    static const std::array<const char*, 3> names = {"tech", "bit", "subF"};
-    if (bitTypeIndex < 0 || bitTypeIndex >= static_cast<int>(names.size()))
+    if (bitTypeIndex < 0 || bitTypeIndex >= static_cast<int>(bitUnitNames.size()))
         return {};
-    return names[static_cast<std::size_t>(bitTypeIndex)];
+    return std::string(bitUnitNames[static_cast<std::size_t>(bitTypeIndex)]);
 }
 
 OffSyncTexts calcOffSync(const TimecodeSettings& settings, const Separators& separators) {

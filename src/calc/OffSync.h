@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "calc/Catalogue.h"
 #include "calc/Format.h"
 
 #include <array>
@@ -25,12 +26,12 @@ inline Integer floorRemainder(const Integer& value, long modulus) {
 // numbers from the pages' controls: tempo 1..240, beat type 2..8, bars 1..200,
 // frame rate 25 or 30, units per frame 4, 80 or 100. None may be zero.
 struct TimecodeSettings {
-    int tempo = 120;
-    int beatType = 4;
-    int measureCount = 1;
-    int frameRate = 30;
-    int bitsPerFrame = 80;
-    int bitTypeIndex = 1; // ItemIndex of the Bit radio group; picks the unit name
+    int tempo = tempoInput.start;
+    int beatType = beatTypeInput.start;
+    int measureCount = measureInput.start;
+    int frameRate = startEntry(frameRateTable, frameRateInput);
+    int bitsPerFrame = startEntry(bitTypeTable, bitTypeInput);
+    int bitTypeIndex = bitTypeInput.start; // ItemIndex of the Bit radio group; picks the unit name
 };
 
 // The offset of a run of bars, as the OffSync page shows it. The timecode row

@@ -7,7 +7,7 @@ namespace pendrel::calc {
 namespace {
 
 // The twelve steps from C; "#b" stands for any black key, sharp or flat alike.
-constexpr std::array<std::string_view, 12> noteNames = {"C",  "#b", "D",  "#b", "E",  "F",
+constexpr std::array<std::string_view, 12> stepNames = {"C",  "#b", "D",  "#b", "E",  "F",
                                                         "#b", "G",  "#b", "A",  "#b", "B"};
 
 } // namespace
@@ -29,7 +29,7 @@ TransposeGrid transposeTable() {
         for (int column = 1; column < transposeColumns - 1; ++column) {
             // Shifts go down to -11, so add a whole octave before taking the remainder.
             const int step = (column - 1 + shift + 12) % 12;
-            cells[static_cast<std::size_t>(column)] = std::string(noteNames[static_cast<std::size_t>(step)]);
+            cells[static_cast<std::size_t>(column)] = std::string(stepNames[static_cast<std::size_t>(step)]);
         }
     }
     return grid;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "calc/Catalogue.h"
+
 #include <array>
 #include <string>
 
@@ -15,6 +17,9 @@ inline constexpr int transposeColumns = 15;
 // Where the page starts: the "U" row, on its first note (C).
 inline constexpr int transposeHomeRow = 11;
 inline constexpr int transposeHomeColumn = 1;
+// A row for each shift pendrel-calc's --shift takes, the top row the highest.
+static_assert(transposeRows == transposeShiftInput.high - transposeShiftInput.low + 1 &&
+              transposeHomeRow == transposeShiftInput.high);
 
 using TransposeGrid = std::array<std::array<std::string, transposeColumns>, transposeRows>;
 

@@ -66,9 +66,55 @@ CLI::Validator listEntry(std::function<std::optional<int>(const std::string&)> f
         "");
 }
 
-constexpr std::array<std::string_view, 2> directionNames = {"up", "down"};
-constexpr std::array<std::string_view, 2> shiftDirectionNames = {"advance", "delay"};
-constexpr std::array<std::string_view, 3> targetNames = {"tempo", "measure", "time"};
+// Texts one after another, the last after `last`: "tempo, measure or time", "8, 16, 20".
+std::string listed(const std::vector<std::string>& texts, const char* last = " or ") {
+    std::string out;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == texts.size() ? last : ", ") + texts[i];
+    return out;
+}
+
+// A radio group's items as the command line writes them: "advance or delay".
+std::string choices(std::span<const std::string_view> names) {
+    std::vector<std::string> texts;
+    for (const std::string_view name : names)
+        texts.push_back(lowered(std::string(name)));
+    return listed(texts);
+}
+
+// The item a radio group starts on, as the command line writes it: "time".
+std::string startChoice(const calc::ListInput& list) {
+    return lowered(std::string(list.startItem()));
+}
+
+// The entries of a page's table as the command line writes them: "8, 16, 20, 24, 32", or with
+// `last` " or ": "25 or 30".
+template <typename T, std::size_t N>
+std::string entryList(const std::array<T, N>& table, const char* last = ", ") {
+    std::vector<std::string> texts;
+    for (const T entry : table)
+        texts.push_back(std::to_string(entry));
+    return listed(texts, last);
+}
+
+// Position of `value` among a table's entries.
+template <typename T, std::size_t N>
+std::optional<int> entryIndex(long value, const std::array<T, N>& table) {
+    const auto found = std::find(table.begin(), table.end(), value);
+    if (found == table.end())
+        return std::nullopt;
+    return static_cast<int>(found - table.begin());
+}
+
+// Position of `text` among a table's entries, written as plain decimal digits ("16", not "016").
+template <typename T, std::size_t N>
+std::optional<int> entryIndex(const std::string& text, const std::array<T, N>& table) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (text == std::to_string(table[i]))
+            return static_cast<int>(i);
+    }
+    return std::nullopt;
+}
 
 // An interval by its name in the pitch pages' list ("Per5th") or as 0 to 12 semitones.
 std::optional<int> intervalIndex(const std::string& text) {
@@ -101,11 +147,7 @@ std::optional<int> halfToneIndex(std::string text) {
 std::optional<int> bitTypeIndex(const std::string& text) {
     if (auto index = byName(text, calc::bitTypeNames))
         return index;
-    for (std::size_t i = 0; i < calc::bitTypeTable.size(); ++i) {
-        if (text == std::to_string(calc::bitTypeTable[i]))
-            return static_cast<int>(i);
-    }
-    return std::nullopt;
+    return entryIndex(text, calc::bitTypeTable);
 }
 
 // A sampling rate of a page's list, in hertz ("44100") or kilohertz ("44.1").
@@ -122,10 +164,12 @@ std::optional<int> rateIndex(const std::string& text, const std::array<long, N>&
 }
 
 template <std::size_t N> std::string rateList(const std::array<long, N>& table) {
-    std::string out;
-    for (const long rate : table)
-        out += (out.empty() ? "" : ", ") + std::to_string(rate);
-    return out + " (Hz, or the same in kHz)";
+    return entryList(table) + " (Hz, or the same in kHz)";
+}
+
+// The message for a number outside a range, as the command line's own check words it.
+std::string outOfRange(const std::string& text, long low, long high) {
+    return "Value " + text + " not in range " + std::to_string(low) + " to " + std::to_string(high);
 }
 
 // A whole number written in plain decimal digits ("0x10" and "1e2" are not), for
@@ -163,8 +207,7 @@ CLI::Validator decimalIn(int low, int high) {
             if (!value)
                 return "'" + text + "' is not a decimal number";
             if (*value < low || *value > high)
-                return "Value " + text + " not in range " + std::to_string(low) + " to " +
-                       std::to_string(high);
+                return outOfRange(text, low, high);
             return {};
         },
         "");
@@ -207,22 +250,26 @@ CLI::Option* addTableOption(CLI::App* app, const std::string& name, std::string&
 
 // The interval options the Pitch and PTempo pages share.
 struct IntervalOptions {
-    std::string interval = std::string(calc::intervalNames[0]);
-    std::string fraction = std::string(calc::halfToneNames[0]);
-    std::string direction = "up";
+    std::string interval = std::string(calc::intervalInput.startItem());
+    std::string fraction = std::string(calc::halfToneInput.startItem());
+    std::string direction = startChoice(calc::pitchDirectionInput);
 
     void add(CLI::App* app) {
         addTableOption(app, "-i,--interval", interval, intervalIndex,
-                       joined(calc::intervalNames) + ", or 0 to 12 semitones", "Interval");
+                       joined(calc::intervalNames) + ", or 0 to 12 semitones",
+                       std::string(calc::intervalInput.label));
         addTableOption(app, "-f,--fraction", fraction, halfToneIndex, joined(calc::halfToneNames, " "),
                        "Extra fraction of a semitone, in percent");
         addTableOption(
-            app, "-d,--direction", direction, [](const std::string& t) { return byName(t, directionNames); },
-            "up or down", "Direction");
+            app, "-d,--direction", direction,
+            [](const std::string& t) { return byName(t, calc::pitchDirectionNames); },
+            choices(calc::pitchDirectionNames), std::string(calc::pitchDirectionInput.label));
     }
-    int intervalPosition() const { return intervalIndex(interval).value_or(0); }
-    int fractionPosition() const { return halfToneIndex(fraction).value_or(0); }
-    int directionPosition() const { return byName(direction, directionNames).value_or(0); }
+    int intervalPosition() const { return intervalIndex(interval).value_or(calc::intervalInput.start); }
+    int fractionPosition() const { return halfToneIndex(fraction).value_or(calc::halfToneInput.start); }
+    int directionPosition() const {
+        return byName(direction, calc::pitchDirectionNames).value_or(calc::pitchDirectionInput.start);
+    }
 };
 
 // The timecode settings the OffSync and OffShift pages share.
@@ -230,21 +277,23 @@ struct SettingsOptions {
     int tempo = calc::tempoInput.start;
     int beatType = calc::beatTypeInput.start;
     int bars = calc::measureInput.start;
-    int frameRate = 30;
-    std::string bitType = std::string(calc::bitTypeNames[1]);
+    int frameRate = calc::startEntry(calc::frameRateTable, calc::frameRateInput);
+    std::string bitType = std::string(calc::bitTypeInput.startItem());
 
     void add(CLI::App* app) {
         addTempo(app, tempo);
         addWhole(app, "-b,--beat-type", beatType, calc::beatTypeInput, "Beats per bar");
         addWhole(app, "-m,--bars", bars, calc::measureInput, "Number of bars");
-        app->add_option("--fps", frameRate, "Frames per second: 25 or 30")
-            ->transform(whole([](long v) { return v == 25 || v == 30; }, "one of 25, 30"))
+        app->add_option("--fps", frameRate, "Frames per second: " + entryList(calc::frameRateTable, " or "))
+            ->transform(whole([](long v) { return entryIndex(v, calc::frameRateTable).has_value(); },
+                              "one of " + entryList(calc::frameRateTable)))
             ->capture_default_str();
         addTableOption(app, "--bit-type", bitType, bitTypeIndex,
-                       joined(calc::bitTypeNames) + " (or 4, 80, 100)", "Sub-frame unit");
+                       joined(calc::bitTypeNames) + " (or " + entryList(calc::bitTypeTable) + ")",
+                       "Sub-frame unit");
     }
     calc::TimecodeSettings settings() const {
-        const int bitIndex = bitTypeIndex(bitType).value_or(1);
+        const int bitIndex = bitTypeIndex(bitType).value_or(calc::bitTypeInput.start);
         return {.tempo = tempo,
                 .beatType = beatType,
                 .measureCount = bars,
@@ -338,7 +387,7 @@ Command notePan(CLI::App& root) {
 Command samples(CLI::App& root) {
     struct Options {
         int tempo = calc::tempoInput.start;
-        std::string rate = "44100";
+        std::string rate = std::to_string(calc::startEntry(calc::sampleRateTable, calc::sampleRateInput));
         int bars = calc::loopLengthInput.start;
     };
     auto o = std::make_shared<Options>();
@@ -348,10 +397,11 @@ Command samples(CLI::App& root) {
     addTempo(app, o->tempo);
     addTableOption(
         app, "-r,--rate", o->rate, [](const std::string& t) { return rateIndex(t, calc::sampleRateTable); },
-        rateList(calc::sampleRateTable), "Sampling rate");
+        rateList(calc::sampleRateTable), std::string(calc::sampleRateInput.label));
     addWhole(app, "-m,--bars", o->bars, calc::loopLengthInput, "Loop length in bars");
     return {app, [o](const calc::Separators& separators) {
-                const int rate = rateIndex(o->rate, calc::sampleRateTable).value_or(4);
+                const int rate =
+                    rateIndex(o->rate, calc::sampleRateTable).value_or(calc::sampleRateInput.start);
                 const auto r = calc::loopSamples(rate, o->bars, o->tempo, separators);
                 if (!r)
                     return Outcome{{std::string(calc::samplesTitle.tab), {}}, "no sampling rate"};
@@ -382,11 +432,11 @@ Command offset(CLI::App& root) {
 Command shift(CLI::App& root) {
     struct Options {
         SettingsOptions settings;
-        std::string direction = "advance";
+        std::string direction = startChoice(calc::shiftDirectionInput);
         int minutes = calc::targetMinutesInput.start;
         int seconds = calc::targetSecondsInput.start;
-        int frames = 0;
-        int units = 0;
+        int frames = calc::targetFramesInput.start;
+        int units = calc::targetUnitsInput.start;
     };
     auto o = std::make_shared<Options>();
     CLI::App* app = root.add_subcommand(
@@ -394,29 +444,29 @@ Command shift(CLI::App& root) {
                  "or after it (delay) (OffShift)");
     o->settings.add(app);
     addTableOption(
-        app, "--direction", o->direction, [](const std::string& t) { return byName(t, shiftDirectionNames); },
-        "advance or delay", "Direction");
+        app, "--direction", o->direction,
+        [](const std::string& t) { return byName(t, calc::shiftDirectionNames); },
+        choices(calc::shiftDirectionNames), std::string(calc::shiftDirectionInput.label));
     addWhole(app, "--target-min", o->minutes, calc::targetMinutesInput, "Target minutes");
     addWhole(app, "--target-sec", o->seconds, calc::targetSecondsInput, "Target seconds");
-    app->add_option("--target-frame", o->frames, "Target frames, 0 to one below the frame rate")
-        ->transform(wholeIn(0, 29))
-        ->capture_default_str();
-    app->add_option("--target-unit", o->units, "Target sub-frame units, 0 to one below the units per frame")
-        ->transform(wholeIn(0, 99))
-        ->capture_default_str();
+    addWhole(app, "--target-frame", o->frames, calc::targetFramesInput,
+             "Target frames (below the frame rate)");
+    addWhole(app, "--target-unit", o->units, calc::targetUnitsInput,
+             "Target sub-frame units (below the units per frame)");
     return {app, [o](const calc::Separators& separators) {
                 const calc::TimecodeSettings settings = o->settings.settings();
                 if (o->frames >= settings.frameRate)
-                    throw CLI::ValidationError("--target-frame", "Value " + std::to_string(o->frames) +
-                                                                     " not in range 0 to " +
-                                                                     std::to_string(settings.frameRate - 1));
+                    throw CLI::ValidationError("--target-frame", outOfRange(std::to_string(o->frames),
+                                                                            calc::targetFramesInput.low,
+                                                                            settings.frameRate - 1));
                 if (o->units >= settings.bitsPerFrame)
-                    throw CLI::ValidationError("--target-unit",
-                                               "Value " + std::to_string(o->units) + " not in range 0 to " +
-                                                   std::to_string(settings.bitsPerFrame - 1));
+                    throw CLI::ValidationError("--target-unit", outOfRange(std::to_string(o->units),
+                                                                           calc::targetUnitsInput.low,
+                                                                           settings.bitsPerFrame - 1));
                 const calc::TargetTime target{
                     .minutes = o->minutes, .seconds = o->seconds, .frames = o->frames, .units = o->units};
-                const int direction = byName(o->direction, shiftDirectionNames).value_or(0);
+                const int direction =
+                    byName(o->direction, calc::shiftDirectionNames).value_or(calc::shiftDirectionInput.start);
                 std::vector<ResultLine> lines = offsetLines(calc::calcOffSync(settings, separators));
                 if (const auto e = calc::calcOffShift(direction, settings, target, separators)) {
                     const std::vector<ResultLine> point =
@@ -430,54 +480,50 @@ Command shift(CLI::App& root) {
 
 Command cmTime(CLI::App& root) {
     struct Options {
-        std::string target = "time";
-        std::string tempo = "120";
+        std::string target = startChoice(calc::cmTargetInput);
+        std::string tempo = std::to_string(calc::tempoInput.start);
         int beatType = calc::beatTypeInput.start;
-        std::string bars = "1";
-        int minutes = 0;
-        int seconds = 0;
-        int frames = 0;
-        int bits = 0;
+        std::string bars = std::to_string(calc::cmMeasureInput.start);
+        int minutes = calc::playingMinutesInput.start;
+        int seconds = calc::playingSecondsInput.start;
+        int frames = calc::playingFramesInput.start;
+        int bits = calc::playingBitsInput.start;
     };
     auto o = std::make_shared<Options>();
     CLI::App* app = root.add_subcommand(
         "cmtime", "Solves tempo, bars or playing time (30 fps non-drop, 80 bits per frame) from the other "
                   "two (CM-Time)");
     addTableOption(
-        app, "-s,--solve", o->target, [](const std::string& t) { return byName(t, targetNames); },
-        "tempo, measure or time", "Quantity to solve for");
+        app, "-s,--solve", o->target, [](const std::string& t) { return byName(t, calc::cmTargetNames); },
+        choices(calc::cmTargetNames), "Quantity to solve for");
     app->add_option("tempo,-t,--tempo", o->tempo,
                     "Tempo in beats per minute, " + rangeOf(calc::tempoInput) + ", decimals allowed")
         ->check(decimalIn(calc::tempoInput.low, calc::tempoInput.high))
         ->type_name("BPM")
         ->capture_default_str();
     addWhole(app, "-b,--beat-type", o->beatType, calc::beatTypeInput, "Beats per bar");
-    app->add_option("-m,--bars", o->bars, "Number of bars, 0 to 500, decimals allowed")
-        ->check(decimalIn(0, 500))
+    // The page's text takes 0 bars too, below its spin button's range.
+    app->add_option("-m,--bars", o->bars,
+                    "Number of bars, 0 to " + std::to_string(calc::cmMeasureInput.high) +
+                        ", decimals allowed")
+        ->check(decimalIn(0, calc::cmMeasureInput.high))
         ->capture_default_str();
-    app->add_option("--min", o->minutes, "Playing time: minutes, 0 to 59")
-        ->transform(wholeIn(0, 59))
-        ->capture_default_str();
-    app->add_option("--sec", o->seconds, "Playing time: seconds, 0 to 59")
-        ->transform(wholeIn(0, 59))
-        ->capture_default_str();
-    app->add_option("--frame", o->frames, "Playing time: frames, 0 to 29")
-        ->transform(wholeIn(0, 29))
-        ->capture_default_str();
-    app->add_option("--bit", o->bits, "Playing time: bits, 0 to 79")
-        ->transform(wholeIn(0, 79))
-        ->capture_default_str();
+    addWhole(app, "--min", o->minutes, calc::playingMinutesInput, "Playing time: minutes");
+    addWhole(app, "--sec", o->seconds, calc::playingSecondsInput, "Playing time: seconds");
+    addWhole(app, "--frame", o->frames, calc::playingFramesInput, "Playing time: frames");
+    addWhole(app, "--bit", o->bits, calc::playingBitsInput, "Playing time: bits");
     return {app, [o](const calc::Separators& separators) {
                 const std::string tempoText = inLocale(o->tempo, separators);
                 const std::string barsText = inLocale(o->bars, separators);
-                const calc::CmTimeInputs inputs{.target = byName(o->target, targetNames).value_or(2),
-                                                .tempoText = tempoText,
-                                                .beatType = o->beatType,
-                                                .measureText = barsText,
-                                                .minutes = o->minutes,
-                                                .seconds = o->seconds,
-                                                .frames = o->frames,
-                                                .bits = o->bits};
+                const calc::CmTimeInputs inputs{
+                    .target = byName(o->target, calc::cmTargetNames).value_or(calc::cmTargetInput.start),
+                    .tempoText = tempoText,
+                    .beatType = o->beatType,
+                    .measureText = barsText,
+                    .minutes = o->minutes,
+                    .seconds = o->seconds,
+                    .frames = o->frames,
+                    .bits = o->bits};
                 const calc::CmTimeResult result = calc::calcCmTime(inputs, separators);
                 Outcome out{{std::string(calc::cmTimeTitle.tab), {}}, {}};
                 if (const auto* t = std::get_if<calc::CmTempoSolved>(&result)) {
@@ -485,10 +531,11 @@ Command cmTime(CLI::App& root) {
                 } else if (const auto* m = std::get_if<calc::CmMeasureSolved>(&result)) {
                     out.output.lines = {line(calc::measureName, m->text)};
                 } else if (const auto* p = std::get_if<calc::CmTimeSolved>(&result)) {
-                    out.output.lines = {line(calc::playingMinutesName, calc::formatInteger(p->minutes)),
-                                        line(calc::playingSecondsName, calc::formatInteger(p->seconds)),
-                                        line(calc::playingFramesName, calc::formatInteger(p->frames)),
-                                        line(calc::playingBitsName, calc::formatInteger(p->bits))};
+                    out.output.lines = {
+                        line(calc::nameOf(calc::playingMinutesInput), calc::formatInteger(p->minutes)),
+                        line(calc::nameOf(calc::playingSecondsInput), calc::formatInteger(p->seconds)),
+                        line(calc::nameOf(calc::playingFramesInput), calc::formatInteger(p->frames)),
+                        line(calc::nameOf(calc::playingBitsInput), calc::formatInteger(p->bits))};
                 } else if (const auto* message = std::get_if<calc::CmTimeMessage>(&result)) {
                     out.message = message->text;
                 } else {
@@ -536,13 +583,14 @@ Command pitchTempo(CLI::App& root) {
 }
 
 Command transpose(CLI::App& root) {
-    auto shift = std::make_shared<int>(0);
+    auto shift = std::make_shared<int>(calc::transposeShiftInput.start);
     CLI::App* app = root.add_subcommand(
         "transpose", "The chromatic transposition chart: one row per shift from 11 semitones up to 11 "
                      "down, labelled as on the page (\"+2\" is one semitone up) (TransTable)");
     CLI::Option* only =
-        app->add_option("--shift", *shift, "Only the row of this shift in semitones, -11 to 11")
-            ->transform(wholeIn(-11, 11));
+        app->add_option("--shift", *shift,
+                        "Only the row of this shift in semitones, " + rangeOf(calc::transposeShiftInput))
+            ->transform(wholeIn(calc::transposeShiftInput.low, calc::transposeShiftInput.high));
     return {app, [shift, only](const calc::Separators&) {
                 const calc::TransposeGrid grid = calc::transposeTable();
                 Outcome out{{std::string(calc::transTableTitle.tab), {}}, {}};
@@ -562,7 +610,7 @@ Command transpose(CLI::App& root) {
 Command advance(CLI::App& root) {
     struct Options {
         int words = calc::advanceWordsInput.start;
-        std::string rate = "44100";
+        std::string rate = std::to_string(calc::startEntry(calc::advanceRateTable, calc::advanceRateInput));
     };
     auto o = std::make_shared<Options>();
     CLI::App* app =
@@ -570,10 +618,11 @@ Command advance(CLI::App& root) {
     addWhole(app, "words,-w,--words", o->words, calc::advanceWordsInput, "Advance-out words");
     addTableOption(
         app, "-r,--rate", o->rate, [](const std::string& t) { return rateIndex(t, calc::advanceRateTable); },
-        rateList(calc::advanceRateTable), "Sampling rate");
+        rateList(calc::advanceRateTable), std::string(calc::advanceRateInput.label));
     return {
         app, [o](const calc::Separators& separators) {
-            const int rate = rateIndex(o->rate, calc::advanceRateTable).value_or(1);
+            const int rate =
+                rateIndex(o->rate, calc::advanceRateTable).value_or(calc::advanceRateInput.start);
             const auto ms = calc::advanceOut(o->words, rate, separators);
             if (!ms)
                 return Outcome{{std::string(calc::advanceOutTitle.tab), {}}, "no sampling rate"};
@@ -584,9 +633,9 @@ Command advance(CLI::App& root) {
 Command memory(CLI::App& root) {
     struct Options {
         int seconds = calc::recordingTimeInput.start;
-        std::string rate = "44100";
-        std::string bits = "16";
-        int channels = 1;
+        std::string rate = std::to_string(calc::startEntry(calc::memoryRateTable, calc::memoryRateInput));
+        std::string bits = std::to_string(calc::startEntry(calc::memoryBitsTable, calc::memoryBitInput));
+        int channels = static_cast<int>(calc::startEntry(calc::memoryChannelTable, calc::memoryChannelInput));
     };
     auto o = std::make_shared<Options>();
     CLI::App* app = root.add_subcommand(
@@ -595,22 +644,21 @@ Command memory(CLI::App& root) {
     addWhole(app, "seconds,-s,--seconds", o->seconds, calc::recordingTimeInput, "Recording time in seconds");
     addTableOption(
         app, "-r,--rate", o->rate, [](const std::string& t) { return rateIndex(t, calc::memoryRateTable); },
-        rateList(calc::memoryRateTable), "Sampling rate");
-    const auto bitsIndex = [](const std::string& t) -> std::optional<int> {
-        for (std::size_t i = 0; i < calc::memoryBitsTable.size(); ++i) {
-            if (t == std::to_string(calc::memoryBitsTable[i]))
-                return static_cast<int>(i);
-        }
-        return std::nullopt;
-    };
-    addTableOption(app, "-b,--bits", o->bits, bitsIndex, "8, 16, 20, 24, 32", "Bits per sample");
-    app->add_option("-c,--channels", o->channels, "Number of channels, 1 to 8")
-        ->transform(wholeIn(1, 8))
+        rateList(calc::memoryRateTable), std::string(calc::memoryRateInput.label));
+    const auto bitsIndex = [](const std::string& t) { return entryIndex(t, calc::memoryBitsTable); };
+    addTableOption(app, "-b,--bits", o->bits, bitsIndex, entryList(calc::memoryBitsTable), "Bits per sample");
+    app->add_option("-c,--channels", o->channels,
+                    "Number of channels, " + std::to_string(calc::memoryChannelTable.front()) + " to " +
+                        std::to_string(calc::memoryChannelTable.back()))
+        ->transform(wholeIn(calc::memoryChannelTable.front(), calc::memoryChannelTable.back()))
         ->capture_default_str();
     return {
         app, [o, bitsIndex](const calc::Separators& separators) {
-            const auto r = calc::memorySize(o->seconds, rateIndex(o->rate, calc::memoryRateTable).value_or(6),
-                                            bitsIndex(o->bits).value_or(1), o->channels - 1, separators);
+            const auto r = calc::memorySize(
+                o->seconds, rateIndex(o->rate, calc::memoryRateTable).value_or(calc::memoryRateInput.start),
+                bitsIndex(o->bits).value_or(calc::memoryBitInput.start),
+                entryIndex(o->channels, calc::memoryChannelTable).value_or(calc::memoryChannelInput.start),
+                separators);
             if (!r)
                 return Outcome{{std::string(calc::memoryTitle.tab), {}}, "no sampling setting"};
             return Outcome{{std::string(calc::memoryTitle.tab),

@@ -26,10 +26,11 @@ AdvanceOutPage::AdvanceOutPage(const calc::Separators& separators, QWidget* pare
                               15, 20, calc::advanceWordsInput);
     UpDownAvWord->edit()->setToolTip(QStringLiteral("Input Measure"));
     UpDownAvWord->setToolTip(QStringLiteral("UpDown Measure"));
-    makeLabel(panel, QStringLiteral("Label34"), QStringLiteral("word"), 94, 113);
+    makeLabel(panel, QStringLiteral("Label34"), textOf(calc::advanceWordsInput.unit), 94, 113);
 
-    selFreq = makeRadioGroup(panel, QStringLiteral("selFreq"), QStringLiteral("Sampling Rate"),
-                             itemsOf(calc::advanceRateNames), 1, 144, 48, 105, 129);
+    selFreq =
+        makeRadioGroup(panel, QStringLiteral("selFreq"), QStringLiteral("Sampling Rate"),
+                       itemsOf(calc::advanceRateNames), calc::advanceRateInput.start, 144, 48, 105, 129);
     selFreq->setToolTip(QStringLiteral("Select Sampling Rate"));
 
     makePicture(panel, QStringLiteral("Image31"), QStringLiteral(":/pictures/stopwatch.svg"), 290, 50, 43,

@@ -27,10 +27,10 @@ BarInputs makeBarInputs(QWidget* page, const BarInputsDesign& d) {
     makePicture(measureBox, d.measurePicture, QStringLiteral(":/pictures/measure.svg"), 8, 18,
                 d.measurePictureWidth, 22);
     inputs.measure = makeUpDown(measureBox, d.measureSpin, d.measureEdit, d.measureSpinLeft, 46,
-                                d.measureEditWidth, 15, 20, 1, d.measureMaximum, d.measureCount);
+                                d.measureEditWidth, 15, 20, d.measure.low, d.measure.high, d.measureCount);
     inputs.measure->edit()->setToolTip(QStringLiteral("Input Measure"));
     inputs.measure->setToolTip(QStringLiteral("UpDown Measure"));
-    makeLabel(measureBox, d.barLabel, QStringLiteral("bar"), d.barLabelLeft, 50);
+    makeLabel(measureBox, d.barLabel, textOf(d.measure.unit), d.barLabelLeft, 50);
     return inputs;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "calc/Catalogue.h"
+
 #include <QString>
 
 class QWidget;
@@ -11,7 +13,7 @@ class UpDownSpin;
 
 // The two boxes the OffSync and CM-Time pages share, side by side below the
 // tempo header: " Beat type ? " (its picture and a spin button from 2 to 8) and
-// " Measure ? " (its picture, a spin button from 1 and "bar" after it).
+// " Measure ? " (its picture, a spin button over `measure`'s range and its unit, "bar", after it).
 struct BarInputsDesign {
     QString beatGroup;
     int beatLeft = 0;
@@ -20,7 +22,7 @@ struct BarInputsDesign {
     QString beatSpin;
     QString beatEdit;
     int beatSpinLeft = 0;
-    int beatType = 4;
+    int beatType = calc::beatTypeInput.start;
 
     QString measureGroup;
     int measureLeft = 0;
@@ -31,7 +33,7 @@ struct BarInputsDesign {
     QString measureEdit;
     int measureSpinLeft = 0;
     int measureEditWidth = 0;
-    int measureMaximum = 0;
+    calc::WholeInput measure = calc::measureInput;
     int measureCount = 1;
     QString barLabel;
     int barLabelLeft = 0;

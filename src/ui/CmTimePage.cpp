@@ -20,10 +20,11 @@ namespace {
 
 // The playing time's fields, each with its unit after it.
 constexpr std::array<TimeField, 4> timeFields = {{
-    {"UpDownCmMin", "cmMin", "UpDown Min", "Label28", "min", 12, 34, 59},
-    {"UpDownCmSec", "cmSec", "UpDown Sec", "Label29", "sec", 100, 26, 59},
-    {"UpDownCmFrame", "cmFrame", "UpDown Frame", "Label30", "frame (30ndf)", 180, 26, 29},
-    {"UpDownCmBit", "cmBit", "UpDown Bit", "Label31", "bit (80bit)", 306, 26, 79},
+    {"UpDownCmMin", "cmMin", "UpDown Min", "Label28", "min", 12, 34, calc::playingMinutesInput.high},
+    {"UpDownCmSec", "cmSec", "UpDown Sec", "Label29", "sec", 100, 26, calc::playingSecondsInput.high},
+    {"UpDownCmFrame", "cmFrame", "UpDown Frame", "Label30", "frame (30ndf)", 180, 26,
+     calc::playingFramesInput.high},
+    {"UpDownCmBit", "cmBit", "UpDown Bit", "Label31", "bit (80bit)", 306, 26, calc::playingBitsInput.high},
 }};
 
 // A solved whole number into a spin button. Where its range cannot hold the
@@ -65,7 +66,7 @@ CmTimePage::CmTimePage(const calc::Separators& separators, QWidget* parent)
                                                 .beatSpin = QStringLiteral("UpDownCmBeat"),
                                                 .beatEdit = QStringLiteral("cmBeat"),
                                                 .beatSpinLeft = 58,
-                                                .beatType = 4,
+                                                .beatType = calc::beatTypeInput.start,
                                                 .measureGroup = QStringLiteral("GroupBox16"),
                                                 .measureLeft = 119,
                                                 .measureWidth = 130,
@@ -75,16 +76,15 @@ CmTimePage::CmTimePage(const calc::Separators& separators, QWidget* parent)
                                                 .measureEdit = QStringLiteral("cmMesure"),
                                                 .measureSpinLeft = 10,
                                                 .measureEditWidth = 48,
-                                                .measureMaximum = 500,
-                                                .measureCount = 1,
+                                                .measure = calc::cmMeasureInput,
+                                                .measureCount = calc::cmMeasureInput.start,
                                                 .barLabel = QStringLiteral("Label27"),
                                                 .barLabelLeft = 78});
     UpDownCmBeat = bars.beatType;
     UpDownCmMes = bars.measure;
 
     cmSelect = makeRadioGroup(this, QStringLiteral("cmSelect"), QStringLiteral("Calculate Target? "),
-                              {QStringLiteral("Tempo"), QStringLiteral("Measure"), QStringLiteral("Time")}, 2,
-                              255, 44, 106, 78);
+                              itemsOf(calc::cmTargetNames), calc::cmTargetInput.start, 255, 44, 106, 78);
     cmSelect->setToolTip(QStringLiteral("Select Target"));
 
     QPushButton* calc = makeButton(this, QStringLiteral("CMBtn1"), QStringLiteral("Calc."), 367, 70, 67, 25);

@@ -358,10 +358,14 @@ UpDownSpin* makeUpDown(QWidget* parent, const QString& spinName, const QString& 
                       input.start);
 }
 
+QString textOf(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 QStringList itemsOf(std::span<const std::string_view> names) {
     QStringList items;
     for (std::string_view name : names)
-        items.append(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+        items.append(textOf(name));
     return items;
 }
 

@@ -105,6 +105,8 @@ UpDownSpin* makeUpDown(QWidget* parent, const QString& spinName, const QString& 
 UpDownSpin* makeUpDown(QWidget* parent, const QString& spinName, const QString& editName, int x, int y,
                        int editWidth, int spinWidth, int height, const calc::WholeInput& input);
 
+// A text as the catalogue holds it (a unit beside an input: "bar").
+QString textOf(std::string_view text);
 // A fixed list's items as the catalogue holds them.
 QStringList itemsOf(std::span<const std::string_view> names);
 

@@ -32,10 +32,11 @@ IntervalInputs makeIntervalInputs(QWidget* parent, const IntervalInputNames& nam
     inputs.interval = makeComboBox(parent, names.interval, itemsOf(calc::intervalNames), 105, 26, 145, 20);
     makeLabel(parent, names.halfToneLabel, QStringLiteral("HarfTone"), 41, 62);
     inputs.halfTone = makeComboBox(parent, names.halfTone, itemsOf(calc::halfToneNames), 105, 58, 145, 20);
-    inputs.direction = makeRadioGroup(parent, names.direction, QStringLiteral("Direction"),
-                                      {QStringLiteral("Up"), QStringLiteral("Down")}, 0, 278, 18, 81, 65);
-    inputs.interval->setCurrentIndex(0);
-    inputs.halfTone->setCurrentIndex(0);
+    inputs.direction =
+        makeRadioGroup(parent, names.direction, QStringLiteral("Direction"),
+                       itemsOf(calc::pitchDirectionNames), calc::pitchDirectionInput.start, 278, 18, 81, 65);
+    inputs.interval->setCurrentIndex(calc::intervalInput.start);
+    inputs.halfTone->setCurrentIndex(calc::halfToneInput.start);
     return inputs;
 }
 

@@ -43,9 +43,9 @@ MemoryPage::MemoryPage(const calc::Separators& separators, QWidget* parent)
                           true);
     memMS = makeComboBox(sampling, QStringLiteral("memMS"), itemsOf(calc::memoryChannelNames), 24, 128, 100,
                          20, true);
-    memFreq->setCurrentIndex(6);
-    memBit->setCurrentIndex(1);
-    memMS->setCurrentIndex(0);
+    memFreq->setCurrentIndex(calc::memoryRateInput.start);
+    memBit->setCurrentIndex(calc::memoryBitInput.start);
+    memMS->setCurrentIndex(calc::memoryChannelInput.start);
 
     makePicture(panel, QStringLiteral("Image32"), QStringLiteral(":/pictures/storage.svg"), 304, 18, 42, 34);
     memAns = makeStaticText(panel, QStringLiteral("memAns"), QStringLiteral("88200"), 270, 62, 110, 16);

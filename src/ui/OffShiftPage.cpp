@@ -51,12 +51,18 @@ constexpr int offsetRow = 20;
 constexpr int editPointRow = 42;
 constexpr int rowHeight = 14;
 
+// The highest target frame and sub-frame unit at the start-up frame rate and bit type.
+constexpr int startFrameMaximum = calc::startEntry(calc::frameRateTable, calc::frameRateInput) - 1;
+constexpr int startUnitMaximum = calc::startEntry(calc::bitTypeTable, calc::bitTypeInput) - 1;
+static_assert(startFrameMaximum <= calc::targetFramesInput.high &&
+              startUnitMaximum <= calc::targetUnitsInput.high);
+
 // The target time's fields, each with its unit after it.
 constexpr std::array<TimeField, 4> targetFields = {{
     {"UpDownMin", "TargetMin", "UpDown Min", "Label1", "min", 8, 26, calc::targetMinutesInput.high},
     {"UpDownSec", "TargetSec", "UpDown Sec", "Label2", "sec", 84, 26, calc::targetSecondsInput.high},
-    {"UpDownFrame", "TargetFrame", "UpDown Frame", "Label10", "frame", 160, 26, 29},
-    {"UpDownBit", "TargetBit", "UpDown Bit", "Type2", "bit", 248, 26, 79},
+    {"UpDownFrame", "TargetFrame", "UpDown Frame", "Label10", "frame", 160, 26, startFrameMaximum},
+    {"UpDownBit", "TargetBit", "UpDown Bit", "Type2", "bit", 248, 26, startUnitMaximum},
 }};
 
 // The settings' echo: a picture reading "Tempo =" and so on, the value after it.
@@ -83,8 +89,9 @@ constexpr int echoTop = 74;
 OffShiftPage::OffShiftPage(const tempo::SharedTempo& tempo, const SharedTimecodeSettings& settings,
                            const calc::Separators& separators, QWidget* parent)
     : QWidget(parent), m_tempo(tempo), m_settings(settings), m_separators(separators) {
-    Direction2 = makeRadioGroup(this, QStringLiteral("Direction2"), QStringLiteral(" Direction "),
-                                {QStringLiteral("Advance"), QStringLiteral("Delay")}, 0, 9, 6, 81, 62);
+    Direction2 =
+        makeRadioGroup(this, QStringLiteral("Direction2"), QStringLiteral(" Direction "),
+                       itemsOf(calc::shiftDirectionNames), calc::shiftDirectionInput.start, 9, 6, 81, 62);
     connect(Direction2, &RadioGroup::clicked, this, &OffShiftPage::CalcOffShift);
 
     QGroupBox* targetBox =

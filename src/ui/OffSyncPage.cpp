@@ -53,11 +53,11 @@ OffSyncPage::OffSyncPage(const tempo::SharedTempo& tempo, SharedTimecodeSettings
                                       .emblemResource = QStringLiteral(":/pictures/sync-device.svg")});
 
     Bit = makeRadioGroup(this, QStringLiteral("Bit"), QStringLiteral(" Bit ? "), itemsOf(calc::bitTypeNames),
-                         1, 9, 44, 84, 78);
+                         calc::bitTypeInput.start, 9, 44, 84, 78);
     connect(Bit, &RadioGroup::clicked, this, &OffSyncPage::BitClick);
 
     Frame = makeRadioGroup(this, QStringLiteral("Frame"), QStringLiteral(" Frame ? "),
-                           itemsOf(calc::frameRateNames), 1, 99, 44, 84, 78);
+                           itemsOf(calc::frameRateNames), calc::frameRateInput.start, 99, 44, 84, 78);
     connect(Frame, &RadioGroup::clicked, this, &OffSyncPage::FrameClick);
 
     const BarInputs bars = makeBarInputs(this, {.beatGroup = QStringLiteral("GroupBox8"),
@@ -77,7 +77,7 @@ OffSyncPage::OffSyncPage(const tempo::SharedTempo& tempo, SharedTimecodeSettings
                                                 .measureEdit = QStringLiteral("Measure"),
                                                 .measureSpinLeft = 14,
                                                 .measureEditWidth = 32,
-                                                .measureMaximum = 200,
+                                                .measure = calc::measureInput,
                                                 .measureCount = m_settings.MeasureCount,
                                                 .barLabel = QStringLiteral("Label9"),
                                                 .barLabelLeft = 66});

@@ -43,7 +43,7 @@ SamplesPage::SamplesPage(const calc::Separators& separators, QWidget* parent)
         makeGroupBox(this, QStringLiteral("GroupBox20"), QStringLiteral(" Setup "), 178, 41, 256, 54);
     saFreq =
         makeComboBox(setup, QStringLiteral("saFreq"), itemsOf(calc::sampleRateNames), 10, 22, 100, 20, true);
-    saFreq->setCurrentIndex(4);
+    saFreq->setCurrentIndex(calc::sampleRateInput.start);
     makePicture(setup, QStringLiteral("Image36"), QStringLiteral(":/pictures/bars-count.svg"), 118, 22, 40,
                 20);
     UpDownSaMes = makeUpDown(setup, QStringLiteral("UpDownSaMes"), QStringLiteral("Edit3"), 164, 22, 42, 15,
@@ -51,7 +51,7 @@ SamplesPage::SamplesPage(const calc::Separators& separators, QWidget* parent)
     UpDownSaMes->edit()->setToolTip(QStringLiteral("Input Measure"));
     UpDownSaMes->edit()->setCursor(Qt::ArrowCursor);
     UpDownSaMes->setToolTip(QStringLiteral("UpDown Measure"));
-    makeLabel(setup, QStringLiteral("Label42"), QStringLiteral("bar"), 226, 25);
+    makeLabel(setup, QStringLiteral("Label42"), textOf(calc::loopLengthInput.unit), 226, 25);
 
     QGroupBox* total =
         makeGroupBox(this, QStringLiteral("GroupBox21"), QStringLiteral(" Total Samples"), 178, 103, 256, 58);

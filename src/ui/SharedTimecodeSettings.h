@@ -16,10 +16,10 @@ struct SharedTimecodeSettings {
     std::array<int, 3> BitTypeTable = calc::bitTypeTable;
     std::array<int, 2> FrameRateTable = calc::frameRateTable;
 
-    int FrameRate = 30;
-    int BitsPerFrame = 80;
-    int BeatType = 4;
-    int MeasureCount = 1;
+    int FrameRate = calc::startEntry(calc::frameRateTable, calc::frameRateInput);
+    int BitsPerFrame = calc::startEntry(calc::bitTypeTable, calc::bitTypeInput);
+    int BeatType = calc::beatTypeInput.start;
+    int MeasureCount = calc::measureInput.start;
 
     // What the offset and shift routines compute with at `tempo`. Only the
     // offset's unit name needs the Bit group's item; the shift ignores it.

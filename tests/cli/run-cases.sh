@@ -3,7 +3,7 @@
 # Runs every command line of a cases file and compares what it prints with the
 # lines written under it.
 #
-#   run-cases.sh PENDREL_CALC CASES_FILE LOCALE_DIR
+#   run-cases.sh PENDREL_CALC CASES_FILE LOCALE_DIR VERSION
 #
 # Cases file: "#" starts a comment line. A case is a line "$ pendrel-calc ARGS",
 # optionally with VAR=value settings before "pendrel-calc", then the expected
@@ -14,11 +14,14 @@
 # the help texts, whose layout is the parser's). Each case runs in an empty
 # environment, so in the C locale unless it sets one; LOCPATH points at locales
 # built here, so the comma cases do not depend on the locales the machine has.
+# "@PROJECT_VERSION@" in an expected line stands for VERSION, project()'s in
+# CMakeLists.txt.
 set -uo pipefail
 
 bin=$1
 cases=$2
 locales=$3
+version=${4:?the version, set by CMake}
 
 "$(dirname "$0")/../build-locale.sh" "$locales" de_DE de_DE.UTF-8 || exit 1
 
@@ -83,6 +86,7 @@ run_case() {
 }
 
 while IFS= read -r line || [ -n "$line" ]; do
+    line=${line//@PROJECT_VERSION@/$version}
     if [[ $line == '#'* ]]; then
         continue
     elif [[ $line == '$ '* ]]; then

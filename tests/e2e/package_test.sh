@@ -41,6 +41,11 @@ for f in "${expected[@]}"; do
 done
 grep -qx "Exec=pendrel" "$root/usr/share/applications/$id.desktop" || fail "desktop entry does not start pendrel"
 grep -qx "Icon=$id" "$root/usr/share/applications/$id.desktop" || fail "desktop entry names another icon"
+# The AppStream data and the man page are made with the version CMake sets.
+version=${PENDREL_VERSION:?the version, set by CMake}
+grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/$id.metainfo.xml" ||
+    fail "the AppStream data's release is not $version"
+zgrep -q "\"Pendrel $version\"" "$root"/usr/share/man/man1/pendrel-calc.1* || fail "the man page is not of $version"
 
 start_display
 

@@ -60,6 +60,12 @@ constexpr ControlDescription input(std::string_view name, const calc::WholeInput
     return input(name, what.label, what.unit, spoken);
 }
 
+// A list the catalogue holds, labelled as pendrel-calc labels it.
+constexpr ControlDescription input(std::string_view name, const calc::ListInput& what,
+                                   std::string_view spoken) {
+    return input(name, what.label, {}, spoken);
+}
+
 // A second control for the same value (a spin button beside its edit, a track
 // bar): named, but left out of a copied page.
 constexpr ControlDescription mirror(std::string_view name, std::string_view spoken) {
@@ -106,9 +112,9 @@ constexpr std::array<ControlDescription, N + M> followedBy(const std::array<Cont
 }
 
 // A radio group is named by its caption; the description says what it chooses.
-constexpr ControlDescription choice(std::string_view name, std::string_view label, std::string_view caption,
-                                    std::string_view description) {
-    return {.name = name, .label = label, .spoken = caption, .description = description};
+constexpr ControlDescription choice(std::string_view name, const calc::ListInput& what,
+                                    std::string_view caption, std::string_view description) {
+    return {.name = name, .label = what.label, .spoken = caption, .description = description};
 }
 
 constexpr ControlDescription button(std::string_view name, std::string_view spoken) {
@@ -138,9 +144,9 @@ inline constexpr std::array delayTcControls = followedBy(
                     {}, " delay, seconds, frames and bits"));
 
 inline constexpr std::array pitchControls = {
-    input("Interval", "Interval", "", "Interval"),
-    input("HarfTone", "Half tone", "", "Half tone, fraction of a semitone"),
-    choice("Direction", "Direction", "Direction", "Pitch up or down"),
+    input("Interval", calc::intervalInput, "Interval"),
+    input("HarfTone", calc::halfToneInput, "Half tone, fraction of a semitone"),
+    choice("Direction", calc::pitchDirectionInput, "Direction", "Pitch up or down"),
     result("Tone", calc::toneName, "Tone, whole tones"),
     result("Pitch", calc::pitchName, "Pitch ratio"),
     result("Varispeed", calc::varispeedName, "Varispeed, percent"),
@@ -164,8 +170,8 @@ inline constexpr std::array offSyncControls = {
     input("Tempo3", calc::tempoInput, "Tempo, beats per minute"),
     mirror("UpDownTempo3", "Tempo, beats per minute"),
     mirror("TrackBar3", "Tempo slider, beats per minute"),
-    choice("Bit", "Bit type", "Bit ?", "Sub-frame units per frame"),
-    choice("Frame", "Frame rate", "Frame ?", "Frames per second"),
+    choice("Bit", calc::bitTypeInput, "Bit ?", "Sub-frame units per frame"),
+    choice("Frame", calc::frameRateInput, "Frame ?", "Frames per second"),
     input("Beat", calc::beatTypeInput, "Beat type, beats per bar"),
     mirror("UpDownBeat", "Beat type, beats per bar"),
     input("Measure", calc::measureInput, "Measure, bars"),
@@ -180,23 +186,23 @@ inline constexpr std::array offSyncControls = {
 };
 
 inline constexpr std::array offShiftControls = {
-    choice("Direction2", "Direction", "Direction",
+    choice("Direction2", calc::shiftDirectionInput, "Direction",
            "Advance: the edit point before the target; Delay: after it"),
     input("TargetMin", calc::targetMinutesInput, "Target time, minutes"),
     mirror("UpDownMin", "Target time, minutes"),
     input("TargetSec", calc::targetSecondsInput, "Target time, seconds"),
     mirror("UpDownSec", "Target time, seconds"),
-    input("TargetFrame", "Target frames", "frame", "Target time, frames"),
+    input("TargetFrame", calc::targetFramesInput, "Target time, frames"),
     mirror("UpDownFrame", "Target time, frames"),
     ControlDescription{.name = "TargetBit",
-                       .label = "Target sub-frames",
+                       .label = calc::targetUnitsInput.label,
                        .spoken = "Target time, sub-frame units",
                        .unitFrom = "Type2"},
     mirror("UpDownBit", "Target time, sub-frame units"),
     result("OTempo", calc::tempoName, "Tempo, beats per minute"),
-    result("OBeat", {"Beat type", "beats per bar"}, "Beat type, beats per bar"),
+    result("OBeat", calc::nameOf(calc::beatTypeInput), "Beat type, beats per bar"),
     result("OMesure", calc::measureName, "Measure, bars"),
-    result("OBit", {"Bit type", "units per frame"}, "Bit type, sub-frame units per frame"),
+    result("OBit", {calc::bitTypeInput.label, "units per frame"}, "Bit type, sub-frame units per frame"),
     result("OFrame", {"Frame type", "fps"}, "Frame type, frames per second"),
     result("Hm0", calc::offsetNames.hm, "Timecode sync offset, minutes"),
     result("Hs0", calc::offsetNames.hs, "Timecode sync offset, seconds"),
@@ -228,35 +234,33 @@ inline constexpr std::array cmTimeControls = {
     mirror("TrackBarCm", "Tempo slider, beats per minute"),
     input("cmBeat", calc::beatTypeInput, "Beat type, beats per bar"),
     mirror("UpDownCmBeat", "Beat type, beats per bar"),
-    input("cmMesure", calc::measureInput, "Measure, bars"),
+    input("cmMesure", calc::cmMeasureInput, "Measure, bars"),
     mirror("UpDownCmMes", "Measure, bars"),
-    input("cmMin", calc::playingMinutesName.label, calc::playingMinutesName.unit, "Playing time, minutes"),
+    input("cmMin", calc::playingMinutesInput, "Playing time, minutes"),
     mirror("UpDownCmMin", "Playing time, minutes"),
-    input("cmSec", calc::playingSecondsName.label, calc::playingSecondsName.unit, "Playing time, seconds"),
+    input("cmSec", calc::playingSecondsInput, "Playing time, seconds"),
     mirror("UpDownCmSec", "Playing time, seconds"),
-    input("cmFrame", calc::playingFramesName.label, calc::playingFramesName.unit,
-          "Playing time, frames at 30 frames per second"),
+    input("cmFrame", calc::playingFramesInput, "Playing time, frames at 30 frames per second"),
     mirror("UpDownCmFrame", "Playing time, frames at 30 frames per second"),
-    input("cmBit", calc::playingBitsName.label, calc::playingBitsName.unit,
-          "Playing time, bits at 80 bits per frame"),
+    input("cmBit", calc::playingBitsInput, "Playing time, bits at 80 bits per frame"),
     mirror("UpDownCmBit", "Playing time, bits at 80 bits per frame"),
-    choice("cmSelect", "Calculate target", "Calculate Target?", "The quantity the Calc. button solves for"),
+    choice("cmSelect", calc::cmTargetInput, "Calculate Target?", "The quantity the Calc. button solves for"),
     button("CMBtn1", "Calculate"),
 };
 
 inline constexpr std::array advanceOutControls = {
     input("avWord", calc::advanceWordsInput, "Advance out, words"),
     mirror("UpDownAvWord", "Advance out, words"),
-    choice("selFreq", "Sampling rate", "Sampling Rate", "Sampling rate of the recorder"),
+    choice("selFreq", calc::advanceRateInput, "Sampling Rate", "Sampling rate of the recorder"),
     result("avAns", calc::advanceOutName, "Advance out, milliseconds"),
 };
 
 inline constexpr std::array memoryControls = {
     input("Edit1", calc::recordingTimeInput, "Recording time, seconds"),
     mirror("UpDownMeSec", "Recording time, seconds"),
-    input("memFreq", "Sampling rate", "", "Sampling rate"),
-    input("memBit", "Sample width", "", "Sample width"),
-    input("memMS", "Channels", "", "Channels"),
+    input("memFreq", calc::memoryRateInput, "Sampling rate"),
+    input("memBit", calc::memoryBitInput, "Sample width"),
+    input("memMS", calc::memoryChannelInput, "Channels"),
     result("memAns", calc::sizeBytesName, "Size, bytes"),
     result("memAns1", calc::sizeKilobytesName, "Size, kilobytes of 1024 bytes"),
     result("memAns2", calc::sizeMegabytesName, "Size, megabytes of 1048576 bytes"),
@@ -268,7 +272,7 @@ inline constexpr std::array samplesControls =
                        input("Edit2", calc::tempoInput, "Tempo, beats per minute"),
                        mirror("UpDownTempoSample", "Tempo, beats per minute"),
                        mirror("TrackBarSample", "Tempo slider, beats per minute"),
-                       input("saFreq", "Sampling rate", "", "Sampling rate"),
+                       input("saFreq", calc::sampleRateInput, "Sampling rate"),
                        input("Edit3", calc::loopLengthInput, "Loop length, bars"),
                        mirror("UpDownSaMes", "Loop length, bars"),
                    },
@@ -297,9 +301,9 @@ inline constexpr std::array pTempoControls = {
     input("Edit5", calc::tempoInput, "Tempo, beats per minute"),
     mirror("UpDownpTempo", "Tempo, beats per minute"),
     mirror("TrackBarpTempo", "Tempo slider, beats per minute"),
-    input("ptInterval", "Interval", "", "Interval"),
-    input("ptHarfTone", "Half tone", "", "Half tone, fraction of a semitone"),
-    choice("ptDirection", "Direction", "Direction", "Pitch up or down"),
+    input("ptInterval", calc::intervalInput, "Interval"),
+    input("ptHarfTone", calc::halfToneInput, "Half tone, fraction of a semitone"),
+    choice("ptDirection", calc::pitchDirectionInput, "Direction", "Pitch up or down"),
     result("ptNTempo", calc::newTempoName, "New tempo, beats per minute"),
 };
 
