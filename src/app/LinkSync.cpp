@@ -2,6 +2,7 @@
 #include "app/LinkSync.h"
 
 #include "link/LinkSession.h"
+#include "tempo/SteadyClock.h"
 
 #include <QMetaObject>
 
@@ -13,10 +14,6 @@ namespace {
 constexpr std::int64_t beatsToleranceNs = 100'000;
 // The session's own news wakes the poll at once; this catches the slow drift of its beats.
 constexpr int pollIntervalMs = 100;
-
-std::int64_t steadyMs() {
-    return tempo::BeatTimeline::nowNs() / 1'000'000;
-}
 } // namespace
 
 LinkSync::LinkSync(QObject* parent) : QObject(parent) {
@@ -115,7 +112,7 @@ void LinkSync::poll() {
         m_follower.restart();
     } else {
         note(sessionText(now.bpm, now.peers));
-        if (const auto shown = m_follower.update(now.bpm, steadyMs()))
+        if (const auto shown = m_follower.update(now.bpm, tempo::steadyMs()))
             emit tempoFollowed(shown->bpm);
     }
     if (!link::sameBeats(m_beats, now.timeline, beatsToleranceNs)) {
