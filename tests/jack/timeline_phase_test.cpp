@@ -10,8 +10,7 @@
 // steps a processing cycle at a time: the click finds the cycle's start from answers a millisecond apart
 // and counts the two cycles the graph holds. "Near" is 2 ms (96 frames at 48 kHz); two grids laid apart,
 // as before the one timeline, are a fraction of a beat apart, up to half a beat.
-#include <jack/jack.h>
-#include <jack/midiport.h>
+#include "PipeWireGraph.h"
 
 #include <gtest/gtest.h>
 
@@ -25,146 +24,14 @@
 #include <thread>
 #include <vector>
 
+using namespace pendrel::testing;
+
 namespace {
 
-constexpr int rate = 48000;
+constexpr int rate = graphRate;
 constexpr std::int64_t toleranceFrames = 96;
 
-std::string run(const std::string& command) {
-    std::string out;
-    if (std::FILE* p = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, p))
-            out += buffer;
-        pclose(p);
-    }
-    return out;
-}
-
-// A private PipeWire stack with a null sink "clicks" at 48 kHz that never suspends, in a folder of its own.
-class PrivatePipeWire {
-public:
-    PrivatePipeWire() {
-        char pattern[] = "/tmp/pendrel-phase-XXXXXX";
-        m_dir = mkdtemp(pattern);
-        m_started = std::system(("'" PENDREL_SOURCE_DIR "/scripts/private-pipewire.sh' start '" + m_dir +
-                                 "' 48000 0 >/dev/null")
-                                    .c_str()) == 0;
-        // This process and the driver are the stack's clients.
-        const std::string env =
-            run("'" PENDREL_SOURCE_DIR "/scripts/private-pipewire.sh' env '" + m_dir + "'");
-        std::size_t at = 0;
-        while (at < env.size()) {
-            const std::size_t end = env.find('\n', at);
-            const std::string line = env.substr(at, end - at);
-            if (const auto eq = line.find('='); eq != std::string::npos)
-                setenv(line.substr(0, eq).c_str(), line.substr(eq + 1).c_str(), 1);
-            at = end == std::string::npos ? env.size() : end + 1;
-        }
-    }
-    ~PrivatePipeWire() {
-        std::system(("'" PENDREL_SOURCE_DIR "/scripts/private-pipewire.sh' stop '" + m_dir + "'").c_str());
-    }
-    bool started() const { return m_started; }
-
-private:
-    std::string m_dir;
-    bool m_started = false;
-};
-
-// Records one audio port and one MIDI port, frame by frame from its first cycle.
-class Recorder {
-public:
-    Recorder() : m_audio(std::size_t(rate) * 12) {
-        m_client = jack_client_open("pendrel_phase", JackNoStartServer, nullptr);
-        if (!m_client)
-            return;
-        m_audioIn = jack_port_register(m_client, "audio", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-        m_midiIn = jack_port_register(m_client, "midi", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-        m_clocks.reserve(4096);
-        jack_set_process_callback(m_client, &Recorder::process, this);
-        jack_activate(m_client);
-    }
-    ~Recorder() {
-        if (m_client)
-            jack_client_close(m_client);
-    }
-    jack_client_t* client() const { return m_client; }
-    jack_nframes_t sampleRate() const { return jack_get_sample_rate(m_client); }
-
-    bool connect(const std::string& audioFrom, const std::string& midiFrom) {
-        return jack_connect(m_client, audioFrom.c_str(), jack_port_name(m_audioIn)) == 0 &&
-               jack_connect(m_client, midiFrom.c_str(), jack_port_name(m_midiIn)) == 0;
-    }
-    void start() { m_recording.store(true); }
-    void stop() { m_recording.store(false); }
-
-    // Onsets of the clicks: a sample above an eighth of the peak after 20 ms of quiet.
-    std::vector<std::int64_t> onsets() const {
-        const std::size_t n = m_frames.load();
-        float peak = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            peak = std::max(peak, std::fabs(m_audio[i]));
-        std::vector<std::int64_t> found;
-        std::int64_t lastLoud = -rate;
-        for (std::size_t i = 0; i < n && peak > 0.01f; ++i) {
-            if (std::fabs(m_audio[i]) <= peak / 8)
-                continue;
-            if (std::int64_t(i) - lastLoud > rate / 50)
-                found.push_back(std::int64_t(i));
-            lastLoud = std::int64_t(i);
-        }
-        return found;
-    }
-    std::vector<std::int64_t> clocks() const {
-        return {m_clocks.begin(), m_clocks.begin() + m_clockCount.load()};
-    }
-
-private:
-    static int process(jack_nframes_t frames, void* self) {
-        auto* me = static_cast<Recorder*>(self);
-        if (!me->m_recording.load())
-            return 0;
-        const std::size_t at = me->m_frames.load();
-        const std::size_t n = std::min<std::size_t>(frames, me->m_audio.size() - at);
-        const auto* in = static_cast<const float*>(jack_port_get_buffer(me->m_audioIn, frames));
-        std::copy_n(in, n, me->m_audio.begin() + std::ptrdiff_t(at));
-        void* midi = jack_port_get_buffer(me->m_midiIn, frames);
-        const std::uint32_t events = jack_midi_get_event_count(midi);
-        for (std::uint32_t e = 0; e < events; ++e) {
-            jack_midi_event_t event;
-            if (jack_midi_event_get(&event, midi, e) != 0 || event.size != 1)
-                continue;
-            // The clock counts from Start, which goes out on the first beat.
-            if (event.buffer[0] == 0xFA)
-                me->m_started.store(true);
-            if (event.buffer[0] == 0xF8 && me->m_started.load() &&
-                me->m_clockCount.load() < me->m_clocks.capacity()) {
-                me->m_clocks.push_back(std::int64_t(at + event.time));
-                me->m_clockCount.store(me->m_clocks.size());
-            }
-        }
-        me->m_frames.store(at + n);
-        return 0;
-    }
-
-    jack_client_t* m_client = nullptr;
-    jack_port_t* m_audioIn = nullptr;
-    jack_port_t* m_midiIn = nullptr;
-    std::atomic<bool> m_recording{false};
-    std::atomic<bool> m_started{false};
-    std::vector<float> m_audio;
-    std::atomic<std::size_t> m_frames{0};
-    std::vector<std::int64_t> m_clocks;
-    std::atomic<std::size_t> m_clockCount{0};
-};
-
-std::string join(const std::vector<std::int64_t>& v) {
-    std::string s;
-    for (std::int64_t x : v)
-        s += std::to_string(x) + " ";
-    return s;
-}
+} // namespace
 
 class TimelinePhase : public ::testing::TestWithParam<int> {};
 
@@ -231,5 +98,3 @@ TEST_P(TimelinePhase, every_beat_of_the_midi_clock_lies_on_a_click_of_the_sound_
 
 INSTANTIATE_TEST_SUITE_P(Tempos, TimelinePhase, ::testing::Values(97, 120),
                          [](const auto& info) { return std::to_string(info.param) + "_bpm"; });
-
-} // namespace

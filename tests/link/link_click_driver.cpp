@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Plays the metronome as the window does with Link on: the window's Link side hands the session's beats
+// to the click player, whose timeline the sound server's click and JACK's MIDI clock both play. Joins
+// the session, waits for another peer, starts the metronome --idle-ms later, and ends --seconds after
+// Start. Prints "open" once JACK's ports are there, then "joined BPM" once a peer is found. Run it only
+// in a private network (tests/link/in-private-network.sh).
+//   link_click_driver --idle-ms <ms> --seconds <s> --file <click.wav>
+#include "PrivateNetwork.h"
+
+#include "app/LinkSync.h"
+#include "audio/ClickPlayer.h"
+#include "link/LinkSession.h"
+#include "sync/JackLink.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (!pendrel::testing::onlyLoopback()) {
+        std::printf("error %s\n", pendrel::testing::refusal());
+        return 2;
+    }
+    QCommandLineParser parser;
+    const QCommandLineOption seconds("seconds", "How long to play.", "s", "5");
+    const QCommandLineOption file("file", "Click sound to open.", "path", "click.wav");
+    const QCommandLineOption idle("idle-ms", "How long after joining the metronome starts.", "ms", "1000");
+    parser.addOptions({seconds, file, idle});
+    parser.process(app);
+
+    pendrel::audio::ClickPlayer player;
+    if (!player.open(parser.value(file))) {
+        std::printf("error %s\n", qPrintable(player.errorString()));
+        return 2;
+    }
+    std::string why;
+    const std::unique_ptr<pendrel::sync::JackLink> jack = pendrel::sync::JackLink::open({}, &why);
+    if (!jack) {
+        std::printf("error %s\n", why.c_str());
+        return 2;
+    }
+    // The window's wiring: the session's beats to the click player, its timeline to the MIDI clock.
+    pendrel::LinkSync link;
+    QObject::connect(&link, &pendrel::LinkSync::sessionBeats, &player,
+                     &pendrel::audio::ClickPlayer::followTimeline);
+    QObject::connect(&player, &pendrel::audio::ClickPlayer::timelineChanged, &app,
+                     [&] { jack->setTimeline(player.timeline()); });
+    std::printf("open clock=%s\n", jack->clockPortName().c_str());
+    std::fflush(stdout);
+    link.start(120);
+    QTimer wait;
+    wait.setInterval(20);
+    QObject::connect(&wait, &QTimer::timeout, &app, [&] {
+        const auto reading = link.session()->read();
+        if (reading.peers == 0)
+            return;
+        wait.stop();
+        std::printf("joined %.3f\n", reading.bpm);
+        std::fflush(stdout);
+        QTimer::singleShot(parser.value(idle).toInt(), &app, [&] {
+            jack->setMetronome(true);
+            player.setSounding(true);
+            QTimer::singleShot(int(parser.value(seconds).toDouble() * 1000), &app, [&] {
+                player.setSounding(false);
+                jack->setMetronome(false);
+                QTimer::singleShot(300, &app, &QCoreApplication::quit);
+            });
+        });
+    });
+    wait.start();
+    return app.exec();
+}
