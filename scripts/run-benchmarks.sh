@@ -23,7 +23,10 @@ status=0
 for b in bench/*_bench; do
     [ -x "$b" ] || continue
     echo "== $(basename "$b")"
-    "$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    # Link is enabled only inside a private network with only loopback.
+    inside=()
+    case "$(basename "$b")" in link_*) inside=("$here/../tests/link/in-private-network.sh") ;; esac
+    "${inside[@]}" "$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
         --benchmark_filter="${BENCH_FILTER:-.}" | grep -E 'Benchmark|---|_median' || status=1
 done
 echo "== start-up"

@@ -13,7 +13,7 @@ namespace {
 // is laid again only when they have moved this far.
 constexpr std::int64_t beatsToleranceNs = 100'000;
 // The session's own news wakes the poll at once; this catches the slow drift of its beats.
-constexpr int pollIntervalMs = 100;
+constexpr int pollIntervalMs = 250;
 } // namespace
 
 LinkSync::LinkSync(QObject* parent) : QObject(parent) {

@@ -253,6 +253,10 @@ private slots:
         auto* player = window().findChild<pendrel::audio::ClickPlayer*>(QStringLiteral("MediaPlayer1"));
         auto* page = control<pendrel::ui::MetronomePage>("TabMetro");
         QTRY_VERIFY_WITH_TIMEOUT(player->isOpen(), 5000);
+        // When each click is heard: none twice, so no two closer than a fraction of a beat.
+        std::vector<std::int64_t> heardMs;
+        connect(player, &pendrel::audio::ClickPlayer::clickAudible, this,
+                [&heardMs] { heardMs.push_back(pendrel::tempo::BeatTimeline::nowNs() / 1'000'000); });
         QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
         for (int i = 0; i < 50; ++i) {
             link()->trigger();
@@ -269,7 +273,12 @@ private slots:
         link()->trigger();
         QVERIFY(!player->timeline().shared);
         QCOMPARE(player->timeline().bpm(), 125.0);
+        QTest::qWait(1500);
         QTest::mouseClick(control<QPushButton>("Button2"), Qt::LeftButton);
+        QVERIFY(heardMs.size() >= 4);
+        for (std::size_t i = 1; i < heardMs.size(); ++i)
+            QVERIFY2(heardMs[i] - heardMs[i - 1] > 150,
+                     qPrintable(QStringLiteral("clicks %1 ms apart").arg(heardMs[i] - heardMs[i - 1])));
     }
 
     // Ableton's own peer: Pendrel follows its tempo, and it follows Pendrel's.
