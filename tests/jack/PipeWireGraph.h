@@ -170,6 +170,18 @@ private:
     std::atomic<std::size_t> m_cycleCount{0};
 };
 
+// The click sink's monitor port, as PipeWire's JACK layer names it; empty when there is none.
+inline std::string sinkMonitor(jack_client_t* client) {
+    std::string monitor;
+    if (const char** ports = jack_get_ports(client, "monitor", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput)) {
+        for (const char** p = ports; *p; ++p)
+            if (monitor.empty() && std::string(*p).find("lick") != std::string::npos)
+                monitor = *p;
+        jack_free(static_cast<void*>(ports));
+    }
+    return monitor;
+}
+
 inline std::string join(const std::vector<std::int64_t>& v) {
     std::string s;
     for (std::int64_t x : v)

@@ -23,13 +23,7 @@
 
 using namespace pendrel::testing;
 
-namespace {
-
-// Every tempo header's edit, and the OffShift page's echo.
-const char* const tempoTexts[] = {"Tempo1", "Tempo4", "Tempo2", "Tempo3", "Tempo5",
-                                  "Edit2",  "Edit4",  "Edit5",  "OTempo"};
-
-} // namespace
+namespace {} // namespace
 
 class FollowJackTest : public pendrel::test::UiFixture {
     Q_OBJECT
@@ -38,13 +32,6 @@ class FollowJackTest : public pendrel::test::UiFixture {
     Child m_server;
     Child m_master;
 
-    bool everyPageShows(int bpm) {
-        const QString text = QString::number(bpm);
-        for (const char* name : tempoTexts)
-            if (textOf(name) != text)
-                return false;
-        return true;
-    }
     QStringList delayTexts() {
         QStringList texts;
         for (int i = 1; i <= 12; ++i)

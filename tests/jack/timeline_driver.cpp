@@ -4,6 +4,8 @@
 // starts --idle-ms later from idle: the first click falls on the running timeline's next beat. Prints
 // "open" once JACK's ports are there, and ends --seconds after Start.
 //   timeline_driver --tempo <bpm> --idle-ms <ms> --seconds <s> --file <click.wav>
+#include "MetronomeDriver.h"
+
 #include "audio/ClickPlayer.h"
 #include "sync/JackLink.h"
 
@@ -25,16 +27,10 @@ int main(int argc, char** argv) {
     parser.process(app);
 
     pendrel::audio::ClickPlayer player;
-    if (!player.open(parser.value(file))) {
-        std::printf("error %s\n", qPrintable(player.errorString()));
+    const std::unique_ptr<pendrel::sync::JackLink> link =
+        pendrel::testing::openPlayerAndClock(player, parser.value(file));
+    if (!link)
         return 2;
-    }
-    std::string why;
-    const std::unique_ptr<pendrel::sync::JackLink> link = pendrel::sync::JackLink::open({}, &why);
-    if (!link) {
-        std::printf("error %s\n", why.c_str());
-        return 2;
-    }
     // The window's wiring: the MIDI clock plays the click player's timeline.
     QObject::connect(&player, &pendrel::audio::ClickPlayer::timelineChanged, &app,
                      [&] { link->setTimeline(player.timeline()); });

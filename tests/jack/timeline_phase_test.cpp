@@ -53,15 +53,7 @@ TEST_P(TimelinePhase, every_beat_of_the_midi_clock_lies_on_a_click_of_the_sound_
     ASSERT_TRUE(std::fgets(line, sizeof line, driver)) << "the driver said nothing";
     ASSERT_EQ(std::string(line).rfind("open", 0), 0u) << line;
 
-    // The sink's monitor, as PipeWire's JACK layer names it.
-    std::string monitor;
-    if (const char** ports =
-            jack_get_ports(recorder.client(), "monitor", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput)) {
-        for (const char** p = ports; *p; ++p)
-            if (monitor.empty() && std::string(*p).find("lick") != std::string::npos)
-                monitor = *p;
-        jack_free(static_cast<void*>(ports));
-    }
+    const std::string monitor = sinkMonitor(recorder.client());
     ASSERT_FALSE(monitor.empty()) << "no monitor port of the sink";
     ASSERT_TRUE(recorder.connect(monitor, "Pendrel:clock out")) << monitor;
     // The recording starts before the metronome does (1.3 s after the tempo was set): both the click and

@@ -7,7 +7,9 @@
 //   link_click_driver --idle-ms <ms> --seconds <s> --file <click.wav>
 #include "PrivateNetwork.h"
 
+#include "MetronomeDriver.h"
 #include "app/LinkSync.h"
+
 #include "audio/ClickPlayer.h"
 #include "link/LinkSession.h"
 #include "sync/JackLink.h"
@@ -32,16 +34,10 @@ int main(int argc, char** argv) {
     parser.process(app);
 
     pendrel::audio::ClickPlayer player;
-    if (!player.open(parser.value(file))) {
-        std::printf("error %s\n", qPrintable(player.errorString()));
+    const std::unique_ptr<pendrel::sync::JackLink> jack =
+        pendrel::testing::openPlayerAndClock(player, parser.value(file));
+    if (!jack)
         return 2;
-    }
-    std::string why;
-    const std::unique_ptr<pendrel::sync::JackLink> jack = pendrel::sync::JackLink::open({}, &why);
-    if (!jack) {
-        std::printf("error %s\n", why.c_str());
-        return 2;
-    }
     // The window's wiring: the session's beats to the click player, its timeline to the MIDI clock.
     pendrel::LinkSync link;
     QObject::connect(&link, &pendrel::LinkSync::sessionBeats, &player,

@@ -47,14 +47,7 @@ TEST_P(LinkClickPhase, the_click_and_the_clock_fall_on_the_sessions_beats) {
     char line[512] = {};
     ASSERT_TRUE(std::fgets(line, sizeof line, driver)) << "the driver said nothing";
     ASSERT_EQ(std::string(line).rfind("open", 0), 0u) << line;
-    std::string monitor;
-    if (const char** ports =
-            jack_get_ports(recorder.client(), "monitor", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput)) {
-        for (const char** p = ports; *p; ++p)
-            if (monitor.empty() && std::string(*p).find("lick") != std::string::npos)
-                monitor = *p;
-        jack_free(static_cast<void*>(ports));
-    }
+    const std::string monitor = sinkMonitor(recorder.client());
     ASSERT_TRUE(recorder.connect(monitor, "Pendrel:clock out")) << monitor;
     ASSERT_TRUE(std::fgets(line, sizeof line, driver)) << "the driver found no peer";
     ASSERT_EQ(std::string(line).rfind("joined", 0), 0u) << line;

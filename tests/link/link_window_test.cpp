@@ -32,9 +32,6 @@ using pendrel::link::LinkSession;
 
 namespace {
 
-const char* const tempoTexts[] = {"Tempo1", "Tempo4", "Tempo2", "Tempo3", "Tempo5",
-                                  "Edit2",  "Edit4",  "Edit5",  "OTempo"};
-
 // A peer of the tests' own that has been in its session long enough that a newcomer joins its
 // session rather than the other way round.
 std::unique_ptr<LinkSession> settledPeer(double bpm) {
@@ -108,13 +105,6 @@ class LinkWindowTest : public pendrel::test::UiFixture {
 
     Child m_server;
 
-    bool everyPageShows(int bpm) {
-        const QString text = QString::number(bpm);
-        for (const char* name : tempoTexts)
-            if (textOf(name) != text)
-                return false;
-        return true;
-    }
     QAction* link() { return control<QAction>("Link1"); }
     QString note() { return control<QLineEdit>("Tempo1")->toolTip(); }
     pendrel::LinkSync* sync() { return window().findChild<pendrel::LinkSync*>(); }

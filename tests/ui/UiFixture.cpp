@@ -29,6 +29,15 @@ QString UiFixture::textOf(const char* name) {
     return QStringLiteral("<no control %1>").arg(objectName);
 }
 
+bool UiFixture::everyPageShows(int bpm) {
+    const QString text = QString::number(bpm);
+    for (const char* name :
+         {"Tempo1", "Tempo4", "Tempo2", "Tempo3", "Tempo5", "Edit2", "Edit4", "Edit5", "OTempo"})
+        if (textOf(name) != text)
+            return false;
+    return true;
+}
+
 void UiFixture::fixtureInit() {
     m_dialogsExpected = false;
     m_dialogTexts.clear();

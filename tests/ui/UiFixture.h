@@ -44,6 +44,8 @@ protected:
         return found;
     }
     QString textOf(const char* name);
+    // Every tempo header's edit that follows the shared tempo, and the OffShift page's echo, shows bpm.
+    bool everyPageShows(int bpm);
 
     // For QtTest's per-test hooks in the derived classes.
     void fixtureInit();

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What the tests' metronome drivers open, as the window does: the click player on the sound server and a
+// JACK client for the MIDI clock.
+#include "audio/ClickPlayer.h"
+#include "sync/JackLink.h"
+
+#include <QString>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace pendrel::testing {
+
+// Opens the click from `file` and the JACK client; says "error ..." on stdout and gives nothing when
+// either cannot be had.
+inline std::unique_ptr<sync::JackLink> openPlayerAndClock(audio::ClickPlayer& player, const QString& file) {
+    if (!player.open(file)) {
+        std::printf("error %s\n", qPrintable(player.errorString()));
+        return nullptr;
+    }
+    std::string why;
+    std::unique_ptr<sync::JackLink> jack = sync::JackLink::open({}, &why);
+    if (!jack)
+        std::printf("error %s\n", why.c_str());
+    return jack;
+}
+
+} // namespace pendrel::testing
