@@ -88,10 +88,12 @@ bool LinkSession::proposeAt(double bpm, std::int64_t atNs) {
 bool sameBeats(const tempo::BeatTimeline& a, const tempo::BeatTimeline& b, std::int64_t toleranceNs) {
     if (!a.valid() || !b.valid() || !a.sameTempo(b) || a.shared != b.shared)
         return false;
-    // Where b's beat 0 falls against a's beats: the distance to a's nearest beat.
+    // Where b's beat 0 falls against a's bar lines: the distance to a's nearest one.
+    constexpr int bar = tempo::BeatTimeline::sessionBar;
     const std::int64_t k = a.firstStepAtOrAfter(b.originNs);
-    const std::int64_t after = a.stepNs(k) - b.originNs;
-    const std::int64_t before = b.originNs - a.stepNs(k - 1);
+    const std::int64_t nextBar = (k + bar - 1) / bar * bar;
+    const std::int64_t after = a.stepNs(nextBar) - b.originNs;
+    const std::int64_t before = b.originNs - a.stepNs(nextBar - bar);
     return std::min(after, before) <= toleranceNs;
 }
 

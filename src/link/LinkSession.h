@@ -20,7 +20,7 @@ class LinkSession {
 public:
     static constexpr double lowestBpm = 20.0;
     static constexpr double highestBpm = 999.0;
-    static constexpr double quantum = 4.0;
+    static constexpr double quantum = tempo::BeatTimeline::sessionBar;
 
     // A session of one, at `bpm` (clamped to what a session takes), until the peer meets others.
     explicit LinkSession(double bpm);
@@ -57,10 +57,10 @@ private:
     std::unique_ptr<Peer> m_peer;
 };
 
-// Whether two timelines play the same beats within `toleranceNs`: the same tempo, and beat 0 of one
-// lying on a beat of the other. A session's timeline read again a moment later names another bar line
-// as beat 0 and drifts by microseconds as the peers' clocks are measured; neither is a change worth
-// laying the click's grid again for.
+// Whether two timelines play the same bars within `toleranceNs`: the same tempo, and beat 0 of one
+// lying on a bar line of the other (bars of BeatTimeline::sessionBar beats). A session's timeline read
+// again a moment later names another bar line as beat 0 and drifts by microseconds as the peers' clocks
+// are measured; neither is a change worth laying the click's grid again for.
 bool sameBeats(const tempo::BeatTimeline& a, const tempo::BeatTimeline& b, std::int64_t toleranceNs);
 
 } // namespace pendrel::link

@@ -60,10 +60,11 @@ void BeatClock::process(std::uint32_t frames, std::uint32_t rate, std::uint32_t 
     ownGridCycle(frames, rate, frameTime, controls, audio, midi);
 }
 
-void BeatClock::tick(std::uint32_t offset, bool beat, const MidiWriter& midi) {
+void BeatClock::tick(std::uint32_t offset, bool mayStart, const MidiWriter& midi) {
     if (!m_midiRunning) {
-        // A receiver starts on the clock after Start: both go out on the first beat.
-        if (!beat)
+        // A receiver starts on the clock after Start: both go out on the first beat (on a session's
+        // beats, the first bar line).
+        if (!mayStart)
             return;
         midi.write(midi.context, offset, midiStart);
         m_midiRunning = true;
@@ -231,7 +232,10 @@ void BeatClock::timelineCycle(std::uint32_t frames, const HostCycle& host, const
         const bool beat = m_nextStep % clocksPerBeat == 0;
         if (beat && controls.click)
             startClick(written, offset, audio);
-        tick(offset, beat, midi);
+        // On a session's beats the MIDI clock starts on a bar line, so a receiver's bars are the session's.
+        const bool mayStart =
+            beat && (!timeline.shared || m_nextStep % (clocksPerBeat * tempo::BeatTimeline::sessionBar) == 0);
+        tick(offset, mayStart, midi);
     }
     finishCycle(written, frames, controls.click, audio);
 }

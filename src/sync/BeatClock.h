@@ -99,7 +99,8 @@ private:
     void finishCycle(std::uint32_t written, std::uint32_t frames, bool click, float* audio);
     // A beat's click starts at `offset`; what sounded before it is written up to there.
     void startClick(std::uint32_t& written, std::uint32_t offset, float* audio);
-    void tick(std::uint32_t offset, bool beat, const MidiWriter& midi);
+    // A MIDI clock at `offset`; a stopped clock starts (MIDI Start, then the clock) only where mayStart.
+    void tick(std::uint32_t offset, bool mayStart, const MidiWriter& midi);
     void stopMidi(const MidiWriter& midi);
     void playClick(std::uint32_t from, std::uint32_t to, float* audio);
 

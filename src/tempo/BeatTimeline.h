@@ -20,8 +20,10 @@ struct BeatTimeline {
     std::int64_t bpmDen = 1;
     std::int64_t originNs = 0; // steady_clock nanoseconds of beat 0
     // A session's beats, which the players must not move: a Start on a sink that cannot play the next
-    // beat in time drops that beat instead of moving the timeline later.
+    // beat in time drops that beat instead of moving the timeline later. Its beat 0 is one of the
+    // session's bar lines, every sessionBar beats, which every peer shares.
     bool shared = false;
+    static constexpr int sessionBar = 4;
 
     static BeatTimeline whole(int bpm, std::int64_t originNs) {
         return {.bpmNum = bpm, .bpmDen = 1, .originNs = originNs};

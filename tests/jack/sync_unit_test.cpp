@@ -467,12 +467,12 @@ TEST_P(BeatClockTimeline, clocks_and_clicks_fall_on_the_frames_of_the_timelines_
     std::vector<std::int64_t> expectedClocks, expectedClicks;
     auto expectFrom = [&](const pendrel::tempo::BeatTimeline& t, std::int64_t fromNs, std::int64_t toNs) {
         for (std::int64_t k = t.firstStepAtOrAfter(fromNs, 24); t.stepNs(k, 24) < toNs; ++k) {
-            // The MIDI clock starts on a beat.
-            if (expectedClocks.empty() && k % 24 != 0)
-                continue;
-            expectedClocks.push_back(frameOf(t.stepNs(k, 24)));
             if (k % 24 == 0)
                 expectedClicks.push_back(frameOf(t.stepNs(k, 24)));
+            // The MIDI clock starts on a beat, on a session's beats on a bar line.
+            if (expectedClocks.empty() && k % (t.shared ? 96 : 24) != 0)
+                continue;
+            expectedClocks.push_back(frameOf(t.stepNs(k, 24)));
         }
     };
     expectFrom(run.first, 1'000'000'000, run.changeNs ? run.changeNs : endNs);
@@ -486,12 +486,21 @@ TEST_P(BeatClockTimeline, clocks_and_clicks_fall_on_the_frames_of_the_timelines_
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, BeatClockTimeline,
-    ::testing::Values(
-        TimelineRun{"at_97_bpm_from_a_beat_before_the_first_cycle",
-                    pendrel::tempo::BeatTimeline::whole(97, 987'654'321), 0, 0},
-        TimelineRun{"at_120_bpm", pendrel::tempo::BeatTimeline::whole(120, 1'000'000'000), 0, 0},
-        TimelineRun{"from_120_to_97_bpm_without_a_gap_or_a_clock_twice",
-                    pendrel::tempo::BeatTimeline::whole(120, 1'000'000'000), 2'105'000'000, 97}),
+    ::testing::Values(TimelineRun{"at_97_bpm_from_a_beat_before_the_first_cycle",
+                                  pendrel::tempo::BeatTimeline::whole(97, 987'654'321), 0, 0},
+                      TimelineRun{"at_120_bpm", pendrel::tempo::BeatTimeline::whole(120, 1'000'000'000), 0,
+                                  0},
+                      TimelineRun{"from_120_to_97_bpm_without_a_gap_or_a_clock_twice",
+                                  pendrel::tempo::BeatTimeline::whole(120, 1'000'000'000), 2'105'000'000, 97},
+                      // A session at 97.3 bpm whose bar line lies a beat before the first cycle: clicks from
+                      // the next beat, the MIDI clock from the next bar line, three beats later.
+                      TimelineRun{"on_a_sessions_beats_the_clock_starts_on_its_bar_line",
+                                  {.bpmNum = 60'000'000,
+                                   .bpmDen = 616'650,
+                                   .originNs = 1'000'000'000 - 616'650'000,
+                                   .shared = true},
+                                  0,
+                                  0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

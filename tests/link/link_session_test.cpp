@@ -74,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         SameBeatsCase{"drifted_80_us_later", moved(80'000), true},
         SameBeatsCase{"drifted_80_us_earlier_four_beats_on", moved(4LL * 616'650'000 - 80'000), true},
         SameBeatsCase{"moved_200_us", moved(200'000), false},
+        SameBeatsCase{"a_beat_on_is_another_bar_line", moved(616'650'000), false},
         SameBeatsCase{"half_a_beat_away", moved(308'325'000), false},
         SameBeatsCase{"another_tempo",
                       {.bpmNum = 60'000'000, .bpmDen = 616'651, .originNs = 10'000'000'000, .shared = true},
