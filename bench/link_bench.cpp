@@ -2,7 +2,7 @@
 // The window in a Link session with one other peer (a process of its own): the share of a core the
 // window's process takes while idle with Link on and the metronome stopped, and how long a tempo the peer
 // proposes takes to reach every page. Link is enabled, so this runs only inside a private network with
-// only loopback (scripts/run-benchmarks.sh starts it through tests/link/in-private-network.sh).
+// only loopback, which it enters by itself (scripts/run-benchmarks.sh also starts it in one).
 #include "QtBenchmarkMain.h"
 
 #include "../tests/link/PrivateNetwork.h"
@@ -129,8 +129,11 @@ BENCHMARK(linkOnIdleAndTempoReach)->Unit(benchmark::kMillisecond)->Iterations(1)
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--peer") == 0)
         return runPeer();
+    // Link is enabled here: this program runs itself under `unshare --net --map-root-user` first, in a
+    // network of its own with only loopback, unless it is in one already.
+    const bool inPrivateNetwork = pendrel::testing::enterPrivateNetwork(argv);
     std::string others;
-    if (!pendrel::testing::onlyLoopback(&others)) {
+    if (!inPrivateNetwork || !pendrel::testing::onlyLoopback(&others)) {
         std::fprintf(stderr, "%s; interfaces here: %s\n", pendrel::testing::refusal(), others.c_str());
         return 1;
     }

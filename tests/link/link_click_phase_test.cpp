@@ -86,9 +86,12 @@ INSTANTIATE_TEST_SUITE_P(Tempos, LinkClickPhase, ::testing::Values(97.3, 128.0),
 } // namespace
 
 int main(int argc, char** argv) {
+    // Link is enabled here: this program runs itself under `unshare --net --map-root-user` first, in a
+    // network of its own with only loopback, unless it is in one already.
+    const bool inPrivateNetwork = enterPrivateNetwork(argv);
     ::testing::InitGoogleTest(&argc, argv);
     std::string others;
-    if (!onlyLoopback(&others)) {
+    if (!inPrivateNetwork || !onlyLoopback(&others)) {
         std::fprintf(stderr, "%s; interfaces here: %s\n", refusal(), others.c_str());
         return 1;
     }

@@ -183,9 +183,12 @@ TEST(PendrelCalc, tempo_link_reads_the_sessions_rounded_tempo_and_leaves_it_as_i
 } // namespace
 
 int main(int argc, char** argv) {
+    // Link is enabled here: this program runs itself under `unshare --net --map-root-user` first, in a
+    // network of its own with only loopback, unless it is in one already.
+    const bool inPrivateNetwork = pendrel::testing::enterPrivateNetwork(argv);
     ::testing::InitGoogleTest(&argc, argv);
     std::string others;
-    if (!pendrel::testing::onlyLoopback(&others)) {
+    if (!inPrivateNetwork || !pendrel::testing::onlyLoopback(&others)) {
         std::fprintf(stderr, "%s; interfaces here: %s\n", pendrel::testing::refusal(), others.c_str());
         return 1;
     }

@@ -14,6 +14,7 @@
 #include "ui/TrackBar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -335,5 +336,15 @@ private slots:
     }
 };
 
-QTEST_MAIN(LinkWindowTest)
+int main(int argc, char** argv) {
+    // Link is enabled here: this program runs itself under `unshare --net --map-root-user` first, in a
+    // network of its own with only loopback, unless it is in one already; initTestCase checks it.
+    if (!enterPrivateNetwork(argv)) {
+        std::fprintf(stderr, "%s\n", refusal());
+        return 1;
+    }
+    QApplication app(argc, argv);
+    LinkWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "link_window_test.moc"
