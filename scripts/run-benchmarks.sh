@@ -23,10 +23,7 @@ status=0
 for b in bench/*_bench; do
     [ -x "$b" ] || continue
     echo "== $(basename "$b")"
-    # Link is enabled only inside a private network with only loopback.
-    inside=()
-    case "$(basename "$b")" in link_*) inside=("$here/../tests/link/in-private-network.sh") ;; esac
-    "${inside[@]}" "$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    "$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
         --benchmark_filter="${BENCH_FILTER:-.}" | grep -E 'Benchmark|---|_median' || status=1
 done
 echo "== start-up"

@@ -149,29 +149,28 @@ StreamTiming::Realign StreamTiming::realign(std::int64_t heard, std::uint64_t no
     if (m_cycleServer) {
         // Of the answers made just after a step, the one made soonest after it is the truest: it puts
         // the origin latest. Two steps are taken.
-        m_sampledOrigin = m_latestOrigin;
         if (m_samples < cycleSamples && m_asked < maxCycleSamples)
             return {.needMore = true};
     } else {
         // A server that reports the listener ahead by up to its cycle puts the origin later than it is:
         // the earliest is the truest.
-        m_sampledOrigin = m_earliestOrigin;
         if (m_samples < alignSamples)
             return {.needMore = true};
     }
+    const std::int64_t truest = m_cycleServer ? m_latestOrigin : m_earliestOrigin;
     m_disagreements = 0;
     if (!checked) {
         // The start latency as it really was, for the next Start's estimate: the frame written at the
         // uncork is heard when the grid's origin frame says.
         const std::int64_t primedHeardUs =
-            timeline.originNs / 1000 + (m_primedFrame - m_sampledOrigin) * 1'000'000 / m_rate;
+            timeline.originNs / 1000 + (m_primedFrame - truest) * 1'000'000 / m_rate;
         m_startLatencyUs = std::uint64_t(std::clamp<std::int64_t>(primedHeardUs - std::int64_t(m_uncorkUs), 0,
                                                                   std::int64_t(startLatencyCapUs)));
     }
-    const std::int64_t off = m_sampledOrigin - gridOrigin;
+    const std::int64_t off = truest - gridOrigin;
     const bool regrid =
         gridStale || std::abs(off) > usToFrames(std::int64_t(checked ? stallRegridUs : startRegridUs));
-    return {.originFrame = m_sampledOrigin, .regrid = regrid};
+    return {.originFrame = truest, .regrid = regrid};
 }
 
 bool StreamTiming::stalledAt(std::uint64_t nowUs) const {

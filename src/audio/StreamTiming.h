@@ -130,8 +130,7 @@ private:
     bool m_justStepped = false;     // the last answer found the read position one cycle on
     int m_asked = 0;                // answers taken while sampling on a cycle server
     int m_samples = 0;
-    std::int64_t m_sampledOrigin = 0;  // the truest origin the answers taken gave
-    std::int64_t m_earliestOrigin = 0; // the earliest of them
+    std::int64_t m_earliestOrigin = 0; // the earliest origin the answers taken gave
     std::int64_t m_latestOrigin = 0;   // and the latest
     int m_disagreements = 0;
     std::uint64_t m_lastRefillUs = 0;

@@ -2,10 +2,9 @@
 // pendrel-calc: the figures of Pendrel's pages for scripts, without a window.
 #include "calc/Version.h"
 #include "cli/Commands.h"
-#include "cli/JackTempo.h"
-#include "cli/LinkTempo.h"
 #include "cli/LocaleSeparators.h"
 #include "cli/Output.h"
+#include "cli/StudioTempo.h"
 #include "cli/TapCommand.h"
 
 #include <CLI/CLI.hpp>

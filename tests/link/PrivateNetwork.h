@@ -15,8 +15,7 @@ namespace pendrel::testing {
 // Whether this process's network has loopback and nothing else: a Link session enabled here reaches no
 // other machine. The interfaces are asked of the kernel for this process's own network namespace
 // (/sys/class/net would show the namespace that mounted it). Every test that enables Link checks this
-// first and refuses to go on otherwise; enterPrivateNetwork() and tests/link/in-private-network.sh make
-// such a network.
+// first and refuses to go on otherwise; enterPrivateNetwork() makes such a network.
 inline bool onlyLoopback(std::string* others = nullptr) {
     struct if_nameindex* names = if_nameindex();
     if (!names)
@@ -34,9 +33,9 @@ inline bool onlyLoopback(std::string* others = nullptr) {
 }
 
 // Puts this program in a network namespace of its own whose only interface is loopback, with multicast
-// routed to it, before it enables Link: unless it is in one already (tests/link/in-private-network.sh), it
-// runs itself again under `unshare --net --map-root-user`. Then brings loopback up. False when no such
-// network could be had: the caller must not enable Link then.
+// routed to it, before it enables Link: unless it is in one already (a program started by a test in
+// its own), it runs itself again under `unshare --net --map-root-user`. Then brings loopback up. False when
+// no such network could be had: the caller must not enable Link then.
 inline bool enterPrivateNetwork(char** argv) {
     constexpr const char* marker = "PENDREL_IN_PRIVATE_NETWORK";
     if (!onlyLoopback()) {
@@ -62,8 +61,7 @@ inline bool enterPrivateNetwork(char** argv) {
 }
 
 inline const char* refusal() {
-    return "refusing to enable Link outside a private network namespace with only loopback "
-           "(run through tests/link/in-private-network.sh)";
+    return "refusing to enable Link outside a private network namespace with only loopback";
 }
 
 } // namespace pendrel::testing

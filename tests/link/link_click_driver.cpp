@@ -2,8 +2,8 @@
 // Plays the metronome as the window does with Link on: the window's Link side hands the session's beats
 // to the click player, whose timeline the sound server's click and JACK's MIDI clock both play. Joins
 // the session, waits for another peer, starts the metronome --idle-ms later, and ends --seconds after
-// Start. Prints "open" once JACK's ports are there, then "joined BPM" once a peer is found. Run it only
-// in a private network (tests/link/in-private-network.sh).
+// Start. Prints "open" once JACK's ports are there, then "joined BPM" once a peer is found. Started by
+// link_click_phase_test inside its private network; anywhere else it refuses to run.
 //   link_click_driver --idle-ms <ms> --seconds <s> --file <click.wav>
 #include "PrivateNetwork.h"
 

@@ -21,8 +21,13 @@ StudioTempo readJackTempo();
 // there, and leaves. Nothing is proposed: the session's tempo is not touched.
 StudioTempo readLinkTempo(int waitMs = 2000);
 
-// `pendrel-calc --tempo link` and every page's `--tempo link` (or `jack`): the value is replaced by the
-// tempo read, before the page's options are parsed. Returns the exit status when reading failed.
+// `pendrel-calc --tempo jack` and `--tempo link`: prints the tempo on stdout and returns 0, or says why
+// not in one line on stderr and returns the status (2 with no JACK server or no other Link peer, 1 with a
+// server but no timebase master publishing a usable tempo).
+int printStudioTempo(const StudioTempo& tempo);
+
+// Every page's `--tempo link` (or `jack`): the value is replaced by the tempo read, before the page's
+// options are parsed. Returns the exit status when reading failed.
 std::optional<int> resolveStudioTempos(std::vector<std::string>& args);
 
 } // namespace pendrel::cli

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/LinkTempo.h"
+#include "cli/StudioTempo.h"
 
 #include "link/LinkSession.h"
 #include "sync/JackLink.h"
@@ -31,6 +31,14 @@ StudioTempo shown(double exact, const std::string& whose) {
     return tempo;
 }
 
+// What a reading has to say, in one line on stderr: why it gave no tempo, or the note beside one.
+void sayOnStderr(const StudioTempo& tempo) {
+    if (!tempo.bpm)
+        std::cerr << "pendrel-calc: " << tempo.error << '\n';
+    else if (!tempo.note.empty())
+        std::cerr << "pendrel-calc: " << tempo.note << '\n';
+}
+
 } // namespace
 
 StudioTempo readJackTempo() {
@@ -60,6 +68,14 @@ StudioTempo readLinkTempo(int waitMs) {
     return shown(bpm, "the Link session's");
 }
 
+int printStudioTempo(const StudioTempo& tempo) {
+    sayOnStderr(tempo);
+    if (!tempo.bpm)
+        return tempo.status;
+    std::cout << *tempo.bpm << '\n';
+    return 0;
+}
+
 std::optional<int> resolveStudioTempos(std::vector<std::string>& args) {
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -77,12 +93,9 @@ std::optional<int> resolveStudioTempos(std::vector<std::string>& args) {
         if (source != "jack" && source != "link")
             continue;
         const StudioTempo tempo = source == "jack" ? readJackTempo() : readLinkTempo();
-        if (!tempo.bpm) {
-            std::cerr << "pendrel-calc: " << tempo.error << '\n';
+        sayOnStderr(tempo);
+        if (!tempo.bpm)
             return tempo.status;
-        }
-        if (!tempo.note.empty())
-            std::cerr << "pendrel-calc: " << tempo.note << '\n';
         *value = prefix + std::to_string(*tempo.bpm);
     }
     return std::nullopt;
