@@ -15,8 +15,8 @@ packages=(
     # pendrel-calc: its argument parser, and locale sources for its comma-separator tests
     libcli11-dev locales
     fonts-ipafont-gothic
-    # a real window, screenshots and window control for the end-to-end tests
-    xvfb xauth xdotool imagemagick
+    # a real window, screenshots, window control and a hung test's stacks for the end-to-end tests
+    xvfb xauth xdotool imagemagick gdb
     # a private session bus and accessibility bus, read through pyatspi, for the screen-reader test
     dbus at-spi2-core python3-pyatspi
     # a stand-in real-time broker on a private bus, for the click's real-time request

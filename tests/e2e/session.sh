@@ -4,6 +4,8 @@
 #   start_display [WxHxD]   starts Xvfb and exports DISPLAY
 #   start_sound             starts a private PulseAudio and exports its address
 #   fail MESSAGE            ends the test with a failure
+#   run_bounded SECONDS CMD...  runs CMD; one that is still running after SECONDS has every
+#                           thread's stack printed, is ended and fails the test
 #   show_page WINDOW INDEX  shows a page through the Page menu
 #   exit_by_menu WINDOW PID closes through File > Exit and checks the exit code
 # Processes the script starts itself go into `pids` to be ended with it.
@@ -18,6 +20,26 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+run_bounded() {
+    local seconds=$1 pid status
+    shift
+    "$@" &
+    pid=$!
+    for _ in $(seq $((seconds * 10))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "still running after $seconds s: $*; where each thread waits:" >&2
+        gdb -p "$pid" -batch -ex "thread apply all bt" >&2 2>&1 || true
+        kill -9 "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        fail "$1 did not end within $seconds s"
+    fi
+    set +e
+    wait "$pid"
+    status=$?
+    set -e
+    return "$status"
+}
 
 # The pages in tab order, by sheet name.
 sheets=(TabAbout TabDelay TabDelay2 TabPitch TabPan TabOffset1 TabOffset2 TabMetro CMTime P48AdvOut Memory

@@ -9,4 +9,5 @@ tester=$1
 start_display
 start_sound
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
-"$tester"
+# Well inside the test's own time-out, so that a hang is shown where it waits.
+run_bounded 80 "$tester"
