@@ -13,7 +13,6 @@
 #include <QTabWidget>
 #include <QTest>
 
-
 namespace pendrel::test {
 
 class TapWindow : public UiFixture {
@@ -32,7 +31,8 @@ class TapWindow : public UiFixture {
             if (running.elapsed() > 20'000) {
                 tool.kill();
                 tool.waitForFinished();
-                QFAIL(qPrintable(QStringLiteral("xdotool %1 did not end within 20 s").arg(arguments.join(' '))));
+                QFAIL(qPrintable(
+                    QStringLiteral("xdotool %1 did not end within 20 s").arg(arguments.join(' '))));
             }
         }
         QCOMPARE(tool.exitCode(), 0);
