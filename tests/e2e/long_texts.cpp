@@ -5,6 +5,7 @@
 // (CMTime-time, CMTime-measure; CMTime shows the tempo solve). The
 // transposition table shows its first rows, and TransMtrx-last its last.
 #include "LongestTexts.h"
+#include "UiFixture.h"
 
 #include "app/CalcForm.h"
 #include "app/SystemSeparators.h"
@@ -14,24 +15,23 @@
 
 namespace pendrel::test {
 
-class LongTexts : public QObject {
+class LongTexts : public UiFixture {
     Q_OBJECT
 
     void save(const QString& name) {
         QTest::qWait(200);
-        const QPixmap shot = m_form->screen()->grabWindow(m_form->winId());
+        const QPixmap shot = window().screen()->grabWindow(window().winId());
         const QString path = qEnvironmentVariable("LONG_TEXTS_OUT") + name + QStringLiteral(".png");
         QVERIFY2(!shot.isNull() && shot.save(path), qPrintable(path));
     }
 
-    std::unique_ptr<TCalcForm> m_form;
-
 private slots:
+    // A box that comes up unasked fails the test at once and names it.
+    void init() { fixtureInit(); }
+
     void every_page_at_its_longest_texts() {
         QVERIFY(qEnvironmentVariableIsSet("LONG_TEXTS_OUT"));
-        m_form = std::make_unique<TCalcForm>(systemSeparators());
-        TCalcForm& form = *m_form;
-        form.show();
+        TCalcForm& form = openWindow(systemSeparators());
         QVERIFY(QTest::qWaitForWindowExposed(&form));
 
         longest::solveCmTime(form, longest::CmSolve::Time);
@@ -61,7 +61,7 @@ private slots:
         }
     }
 
-    void cleanup() { m_form.reset(); }
+    void cleanup() { fixtureCleanup(); }
 };
 
 } // namespace pendrel::test
