@@ -23,8 +23,9 @@ constexpr std::uint64_t startRegridUs = 500;
 // stall's length.
 constexpr std::uint64_t stallRegridUs = 15'000;
 constexpr int alignSamples = 3;
-// On a cycle server: answers made just after a step of the read position.
-constexpr int cycleSamples = 2;
+// On a cycle server: answers made just after a step of the read position, over this many cycles. A
+// server under load answers late in some cycles; the soonest of four is rarely late.
+constexpr int cycleSamples = 4;
 // Answers that disagree are taken again, this many times at most; then the latest ones stand.
 constexpr int maxDisagreements = 20;
 // What the next Start expects between uncork and the first frame heard, at most: a first Start that
@@ -148,7 +149,7 @@ StreamTiming::Realign StreamTiming::realign(std::int64_t heard, std::uint64_t no
     ++m_samples;
     if (m_cycleServer) {
         // Of the answers made just after a step, the one made soonest after it is the truest: it puts
-        // the origin latest. Two steps are taken.
+        // the origin latest.
         if (m_samples < cycleSamples && m_asked < maxCycleSamples)
             return {.needMore = true};
     } else {

@@ -8,11 +8,17 @@
 
 #include <jack/jack.h>
 
+#ifdef QT_CORE_LIB
+#include <QByteArray>
+#include <QtGlobal>
+#endif
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -20,6 +26,19 @@
 #include <vector>
 
 namespace pendrel::testing {
+
+// Sets `name` for this process and its children, and only when it changes. Under QtTest a watchdog thread
+// reads the environment as every test function begins; Qt's own setter holds the lock that reading takes,
+// where a bare setenv can move the environment from under it and crash the test program.
+inline void setEnvironment(const char* name, const std::string& value) {
+    if (const char* now = std::getenv(name); now && value == now)
+        return;
+#ifdef QT_CORE_LIB
+    qputenv(name, QByteArray::fromStdString(value));
+#else
+    setenv(name, value.c_str(), 1);
+#endif
+}
 
 class Child {
 public:
@@ -29,8 +48,14 @@ public:
         int fds[2] = {-1, -1};
         if (withInput && pipe(fds) != 0)
             return;
+        const pid_t parent = getpid();
         m_pid = fork();
         if (m_pid == 0) {
+            // A test program that crashes takes its servers with it: one left running would hold the
+            // server's name against every later test.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(127);
             if (withInput) {
                 dup2(fds[0], 0);
                 close(fds[0]);
@@ -141,15 +166,15 @@ inline Child startJackServer(const std::string& tag) {
     if (const char* folder = std::getenv("PENDREL_TEST_PIPEWIRE")) {
         const std::string runtime = std::string(folder) + "/" + tag;
         std::system(("mkdir -p -m 0700 '" + runtime + "'").c_str());
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        setenv("PIPEWIRE_RUNTIME_DIR", runtime.c_str(), 1);
+        setEnvironment("XDG_RUNTIME_DIR", runtime);
+        setEnvironment("PIPEWIRE_RUNTIME_DIR", runtime);
         Child server({"pipewire"}, false);
         waitFor(serverAnswers);
         return server;
     }
     const std::string name = "pendrel-test-" + tag;
-    setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-    setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+    setEnvironment("JACK_DEFAULT_SERVER", name);
+    setEnvironment("JACK_NO_AUDIO_RESERVATION", "1");
     // Synchronous, with a long client timeout: on a loaded machine a late client holds the cycle back
     // instead of being skipped, so every cycle is processed whole, in order, and what is measured is
     // what Pendrel wrote, not an xrun.

@@ -254,7 +254,7 @@ private slots:
     }
 
     void no_server_is_said_once_and_unchecks() {
-        qputenv("JACK_DEFAULT_SERVER", "pendrel-test-no-such-server");
+        setEnvironment("JACK_DEFAULT_SERVER", "pendrel-test-no-such-server");
         openWindow({.decimal = ".", .thousands = ","});
         expectDialogs();
         follow()->trigger();

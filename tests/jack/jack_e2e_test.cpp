@@ -203,7 +203,7 @@ TEST_F(JackEngine, pendrel_calc_reads_the_transport_tempo_rounded_as_the_window_
 }
 
 TEST(JackCli, pendrel_calc_without_a_jack_server_exits_2_with_one_line) {
-    setenv("JACK_DEFAULT_SERVER", "pendrel-test-no-such-server", 1);
+    setEnvironment("JACK_DEFAULT_SERVER", "pendrel-test-no-such-server");
     const std::string out = ::testing::TempDir() + "pendrel-calc-nojack.txt";
     EXPECT_EQ(runCli(out), "|2");
     std::ifstream err(out + ".err");
