@@ -67,6 +67,7 @@ void ClickRun::setSounding(bool on) {
     if (on == m_sounding)
         return;
     m_sounding = on;
+    m_quietUntilChecked = false;
     if (on) {
         if (m_run == Run::Fading) {
             // Started again before the fade was over: the stream still plays; go on from what is heard.
@@ -109,6 +110,7 @@ void ClickRun::streamReady() {
 }
 
 void ClickRun::streamDropped() {
+    m_quietUntilChecked = m_sounding;
     emitDueClicks();
     m_scheduler.reset();
     m_run = Run::Corked;
@@ -194,7 +196,7 @@ void ClickRun::primed() {
     m_scheduler.emplace(m_timing.sampleRate(), m_channels, m_deviceClick);
     m_scheduler->seek(read);
     m_scheduler->setTempo(m_timeline.bpmNum, m_timeline.bpmDen, originFrame);
-    m_scheduler->setSounding(true);
+    m_scheduler->setSounding(!m_quietUntilChecked);
     m_run = Run::Playing;
     m_checked = false;
     m_gridStale = false;
@@ -233,9 +235,13 @@ void ClickRun::realign() {
                      (long long)*at, (long long)verdict.originFrame,
                      (long long)(verdict.originFrame - m_scheduler->gridOrigin()),
                      reply ? (unsigned long long)reply->sinkUs : 0ULL, int(m_resyncing), m_pollAttempts);
-    const bool rewrite = verdict.regrid || m_resyncing;
+    const bool rewrite = verdict.regrid || m_resyncing || m_quietUntilChecked;
     if (verdict.regrid)
         m_scheduler->setTempo(m_timeline.bpmNum, m_timeline.bpmDen, verdict.originFrame);
+    if (m_quietUntilChecked) {
+        m_quietUntilChecked = false;
+        m_scheduler->setSounding(true);
+    }
     m_checked = true;
     m_gridStale = false;
     m_resyncing = false;

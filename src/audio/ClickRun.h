@@ -127,6 +127,10 @@ private:
     bool m_checked = false;       // fresh timing since the uncork has put the grid right
     bool m_gridStale = false;     // the timeline changed before that: lay the grid anew then
     bool m_resyncing = false;     // a stall was seen: writes wait for fresh timing
+    // A stream lost while the click sounded comes back on a server whose start latency no Start has
+    // measured: it stays silent until fresh timing has checked the grid, so its first click is not heard
+    // off the grid.
+    bool m_quietUntilChecked = false;
     bool m_leadDropAsked = false; // this Start asked the sink to drop its rendered-ahead silence
     int m_pollAttempts = 0;
     std::uint64_t m_askedUs = 0;
