@@ -124,9 +124,9 @@ private:
     Run m_run = Run::Corked;
     bool m_corked = true;
     std::optional<BeatScheduler> m_scheduler;
-    bool m_checked = false;       // fresh timing since the uncork has put the grid right
-    bool m_gridStale = false;     // the timeline changed before that: lay the grid anew then
-    bool m_resyncing = false;     // a stall was seen: writes wait for fresh timing
+    bool m_checked = false;   // fresh timing since the uncork has put the grid right
+    bool m_gridStale = false; // the timeline changed before that: lay the grid anew then
+    bool m_resyncing = false; // a stall was seen: writes wait for fresh timing
     // A stream lost while the click sounded comes back on a server whose start latency no Start has
     // measured: it stays silent until fresh timing has checked the grid, so its first click is not heard
     // off the grid.
