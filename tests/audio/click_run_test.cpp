@@ -32,6 +32,8 @@ constexpr std::int64_t clickFrames = 96;    // 2 ms of click
 constexpr std::int64_t streamFrames = rate * 20;
 // The clicks inside a stall, and in the moments after it until fresh timing has come, are not asked for.
 constexpr std::uint64_t excusedAfterResumeUs = 50'000;
+// On a new server, the beats until its timing is known may go unheard, but none is heard off the grid.
+constexpr std::uint64_t resumeUnheardUs = 200'000;
 
 std::int64_t framesOf(std::int64_t us) {
     return us * rate / 1'000'000;
@@ -83,6 +85,20 @@ public:
         m_frozenFrom = m_now;
         m_frozenUntil = m_now + us;
         m_readKeepsPace = readKeepsPace;
+    }
+
+    // The server goes away, taking the stream with it; whatever was queued is not heard.
+    void loseStream() {
+        readTo(m_now);
+        m_corked = true;
+        m_answerAt.reset();
+        m_reply.reset();
+    }
+    // A new server with a sink that holds `sinkUs`, and a new stream on it, corked and empty.
+    void newStream(std::uint64_t sinkUs) {
+        m_sinkUs = sinkUs;
+        m_read = m_written = std::max(m_read, m_written);
+        m_excusedUntilUs = m_now + excusedAfterResumeUs;
     }
 
     std::uint64_t now() const { return m_now; }
@@ -222,6 +238,11 @@ struct RunCase {
     Stall stall;
     std::uint64_t stopAtMs = 3950;
     std::uint64_t heldBackUs = 0; // an idle sink's silence rendered ahead at Start
+    // The server lost at lostAtMs after the press and a new one there at backAtMs, its sink holding
+    // newSinkUs; 0: none.
+    std::uint64_t lostAtMs = 0;
+    std::uint64_t backAtMs = 0;
+    std::uint64_t newSinkUs = 0;
 };
 
 void PrintTo(const RunCase& c, std::ostream* os) {
@@ -281,6 +302,18 @@ TEST_P(ClickRunScript, every_click_heard_lies_on_the_timeline_in_force_once_and_
     std::vector<std::pair<std::uint64_t, std::uint64_t>> unheard; // stretches a beat may go unheard in
     std::uint64_t changeAt = c.newBpm ? press + c.changeAtMs * 1000 : stopAt;
     std::uint64_t stallAt = c.stall.atMs ? press + c.stall.atMs * 1000 : stopAt;
+    if (c.lostAtMs) {
+        server.runUntil(press + c.lostAtMs * 1000);
+        server.loseStream();
+        run.streamDropped();
+        const std::uint64_t back = press + c.backAtMs * 1000;
+        server.runUntil(back);
+        server.newStream(c.newSinkUs);
+        run.streamMade();
+        run.streamReady();
+        // The beats while no server was there, and those the new one plays before its timing is known.
+        unheard.push_back({press + c.lostAtMs * 1000, back + resumeUnheardUs});
+    }
     for (int event = 0; event < 2; ++event) {
         if (changeAt < stallAt) {
             server.runUntil(changeAt);
@@ -395,7 +428,16 @@ INSTANTIATE_TEST_SUITE_P(
                 .sinkUs = 20'000,
                 .stall = {},
                 .heldBackUs = 1'500'000},
-        RunCase{.name = "stop_mid_click", .bpm = 120, .sinkUs = 20'000, .stall = {}, .stopAtMs = 1501}),
+        RunCase{.name = "stop_mid_click", .bpm = 120, .sinkUs = 20'000, .stall = {}, .stopAtMs = 1501},
+        // The next beat 40 ms after the new stream is ready: written before fresh timing could check it.
+        RunCase{.name = "a_new_server_with_a_longer_sink_resumes_on_the_grid",
+                .bpm = 120,
+                .sinkUs = 20'000,
+                .stall = {},
+                .stopAtMs = 3900, // beat 8 after it: a 45 ms sink holds what is queued for 53 ms
+                .lostAtMs = 1700,
+                .backAtMs = 2460,
+                .newSinkUs = 45'000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
