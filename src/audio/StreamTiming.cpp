@@ -23,12 +23,8 @@ constexpr std::uint64_t startRegridUs = 500;
 // stall's length.
 constexpr std::uint64_t stallRegridUs = 15'000;
 constexpr int alignSamples = 3;
-// On a cycle server: answers made just after a step of the read position, over this many cycles. After
-// a Start the grid is laid to the half millisecond, and a server under load steps late in some cycles:
-// the soonest of four is rarely late. After a stall only a move of a stall's size counts, and the clicks
-// wait on the answer: two will do.
-constexpr int startCycleSamples = 4;
-constexpr int stallCycleSamples = 2;
+// On a cycle server: answers made just after a step of the read position.
+constexpr int cycleSamples = 2;
 // Answers that disagree are taken again, this many times at most; then the latest ones stand.
 constexpr int maxDisagreements = 20;
 // What the next Start expects between uncork and the first frame heard, at most: a first Start that
@@ -152,8 +148,8 @@ StreamTiming::Realign StreamTiming::realign(std::int64_t heard, std::uint64_t no
     ++m_samples;
     if (m_cycleServer) {
         // Of the answers made just after a step, the one made soonest after it is the truest: it puts
-        // the origin latest.
-        if (m_samples < (checked ? stallCycleSamples : startCycleSamples) && m_asked < maxCycleSamples)
+        // the origin latest. Two steps are taken.
+        if (m_samples < cycleSamples && m_asked < maxCycleSamples)
             return {.needMore = true};
     } else {
         // A server that reports the listener ahead by up to its cycle puts the origin later than it is:

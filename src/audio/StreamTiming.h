@@ -45,9 +45,7 @@ public:
     static constexpr std::uint64_t pollUs = 5'000;
     static constexpr std::uint64_t sampleGapUs = 6'000;
     static constexpr std::uint64_t cycleSampleGapUs = 1'000;
-    // Answers asked for on a cycle server before the steps seen are taken as they are: four cycles of
-    // 2048 frames at 48 kHz, a millisecond apart, with room to spare.
-    static constexpr int maxCycleSamples = 300;
+    static constexpr int maxCycleSamples = 100;
     static constexpr int pollAttempts = 1000;
 
     void setFormat(int sampleRate, std::uint64_t serverLeadUs);

@@ -73,9 +73,6 @@ struct CycleCase {
     std::int64_t cycle;
     double firstAnswerInCycle; // how far into its cycle the first answer is made, as a fraction
     bool catchUp;              // the server read two cycles at once just before the first answer
-    bool afterStart = false;   // the grid is checked after a Start (to the half millisecond), not a stall
-    int slowCycles = 0;        // in this many cycles from the first, the read position steps late,
-    std::uint64_t slowUs = 0;  // by this long after the cycle starts, as on a server under load
 };
 
 class StreamTimingCycles : public ::testing::TestWithParam<CycleCase> {};
@@ -96,15 +93,13 @@ TEST_P(StreamTimingCycles, answers_a_millisecond_apart_find_where_the_cycle_star
         cycleZeroUs + 2 * std::uint64_t(cycleUs) + std::uint64_t(c.firstAnswerInCycle * cycleUs);
     StreamTiming::Realign verdict{.needMore = true};
     int answers = 0;
-    const std::uint64_t slowUntilUs = cycleZeroUs + std::uint64_t((2 + c.slowCycles) * cycleUs);
-    for (; verdict.needMore && answers < 1000; ++answers, now += timing.sampleGap()) {
-        const std::uint64_t stepped = now < slowUntilUs ? now - c.slowUs : now;
+    for (; verdict.needMore && answers < 200; ++answers, now += timing.sampleGap()) {
         const TimingReply reply{
-            .readFrame = readAt(stepped), .sinkUs = 0, .transportUs = 100, .stampUs = now, .playing = true};
+            .readFrame = readAt(now), .sinkUs = 0, .transportUs = 100, .stampUs = now, .playing = true};
         timing.observe(reply);
         const auto heard = timing.heardFrame(&reply, now, true);
         ASSERT_TRUE(heard);
-        verdict = timing.realign(*heard, now, timeline, 0, !c.afterStart, false);
+        verdict = timing.realign(*heard, now, timeline, 0, true, false);
     }
     EXPECT_FALSE(verdict.needMore);
     EXPECT_EQ(timing.cycleFrames(), c.cycle);
@@ -119,11 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Cycles, StreamTimingCycles,
                                            CycleCase{"of_1024_asked_late_in_it", 1024, 0.9, false},
                                            CycleCase{"of_256", 256, 0.3, false},
                                            CycleCase{"of_2048", 2048, 0.5, false},
-                                           CycleCase{"of_1024_after_a_catch_up", 1024, 0.5, true},
-                                           CycleCase{"after_a_start_of_1024_stepping_2ms_late_in_two", 1024,
-                                                     0.0, false, true, 2, 2'000},
-                                           CycleCase{"after_a_start_of_2048_stepping_3ms_late_in_three", 2048,
-                                                     0.2, false, true, 3, 3'000}),
+                                           CycleCase{"of_1024_after_a_catch_up", 1024, 0.5, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class StreamTimingAlign : public ::testing::TestWithParam<AlignCase> {};

@@ -5,7 +5,9 @@
 #include "audio/ClickPlayer.h"
 #include "sync/JackLink.h"
 
+#include <QCoreApplication>
 #include <QString>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -25,6 +27,21 @@ inline std::unique_ptr<sync::JackLink> openPlayerAndClock(audio::ClickPlayer& pl
     if (!jack)
         std::printf("error %s\n", why.c_str());
     return jack;
+}
+
+// After `idleMs`, starts the click and the clock together, stops both `seconds` later and ends the
+// program 300 ms after that.
+inline void runMetronome(QCoreApplication& app, audio::ClickPlayer& player, sync::JackLink& jack, int idleMs,
+                         double seconds) {
+    QTimer::singleShot(idleMs, &app, [&app, &player, &jack, seconds] {
+        jack.setMetronome(true);
+        player.setSounding(true);
+        QTimer::singleShot(int(seconds * 1000), &app, [&app, &player, &jack] {
+            player.setSounding(false);
+            jack.setMetronome(false);
+            QTimer::singleShot(300, &app, &QCoreApplication::quit);
+        });
+    });
 }
 
 } // namespace pendrel::testing

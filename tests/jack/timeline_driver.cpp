@@ -39,14 +39,7 @@ int main(int argc, char** argv) {
     link->setTimeline(player.timeline());
     std::printf("open clock=%s\n", link->clockPortName().c_str());
     std::fflush(stdout);
-    QTimer::singleShot(parser.value(idle).toInt(), &app, [&] {
-        link->setMetronome(true);
-        player.setSounding(true);
-        QTimer::singleShot(int(parser.value(seconds).toDouble() * 1000), &app, [&] {
-            player.setSounding(false);
-            link->setMetronome(false);
-            QTimer::singleShot(300, &app, &QCoreApplication::quit);
-        });
-    });
+    pendrel::testing::runMetronome(app, player, *link, parser.value(idle).toInt(),
+                                   parser.value(seconds).toDouble());
     return app.exec();
 }

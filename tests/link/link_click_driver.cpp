@@ -56,15 +56,8 @@ int main(int argc, char** argv) {
         wait.stop();
         std::printf("joined %.3f\n", reading.bpm);
         std::fflush(stdout);
-        QTimer::singleShot(parser.value(idle).toInt(), &app, [&] {
-            jack->setMetronome(true);
-            player.setSounding(true);
-            QTimer::singleShot(int(parser.value(seconds).toDouble() * 1000), &app, [&] {
-                player.setSounding(false);
-                jack->setMetronome(false);
-                QTimer::singleShot(300, &app, &QCoreApplication::quit);
-            });
-        });
+        pendrel::testing::runMetronome(app, player, *jack, parser.value(idle).toInt(),
+                                       parser.value(seconds).toDouble());
     });
     wait.start();
     return app.exec();
