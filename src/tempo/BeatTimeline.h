@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 
 namespace pendrel::tempo {
@@ -33,38 +31,12 @@ struct BeatTimeline {
     // The same beats at the same moments, whatever the numbers say (120/1 and 240/2 are one tempo).
     bool sameTempo(const BeatTimeline& other) const;
 
-    static std::int64_t nowNs() {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
-    static std::int64_t toNs(std::chrono::steady_clock::time_point t) {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
-    }
-
     // Host time of the k-th of `perBeat` equal steps counted from beat 0, cut to the nanosecond.
     std::int64_t stepNs(std::int64_t k, int perBeat = 1) const;
     // The first step at or after host time t (at least 1: beat 0 itself is never played).
     std::int64_t firstStepAtOrAfter(std::int64_t ns, int perBeat = 1) const;
 
     bool operator==(const BeatTimeline&) const = default;
-};
-
-// Hands the timeline from its one writer (the window's thread) to a real-time reader without a lock:
-// a sequence count around plain atomic fields. The reader tries a bounded number of times and keeps
-// what it had when the writer was busy each time.
-class TimelineSlot {
-public:
-    void publish(const BeatTimeline& timeline);
-    // True with the timeline in *out when a consistent one was read; false leaves *out alone.
-    bool read(BeatTimeline* out) const;
-
-private:
-    std::atomic<std::uint32_t> m_sequence{0};
-    std::atomic<std::int64_t> m_bpmNum{0}; // 0: nothing published yet
-    std::atomic<std::int64_t> m_bpmDen{1};
-    std::atomic<std::int64_t> m_originNs{0};
-    std::atomic<bool> m_shared{false};
 };
 
 } // namespace pendrel::tempo

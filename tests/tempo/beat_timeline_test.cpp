@@ -7,7 +7,6 @@
 #include <string>
 
 using pendrel::tempo::BeatTimeline;
-using pendrel::tempo::TimelineSlot;
 
 namespace {
 
@@ -56,31 +55,11 @@ TEST(BeatTimeline, nothing_before_beat_0_is_a_step) {
     EXPECT_EQ(t.firstStepAtOrAfter(1'000'000'000), 1);
 }
 
-TEST(TimelineSlot, a_reader_sees_nothing_before_the_first_publish_then_the_last_one) {
-    TimelineSlot slot;
-    BeatTimeline seen{.bpmNum = 7, .originNs = 7};
-    EXPECT_FALSE(slot.read(&seen));
-    EXPECT_EQ(seen, (BeatTimeline{.bpmNum = 7, .originNs = 7}));
-    slot.publish({.bpmNum = 97, .originNs = 123});
-    slot.publish({.bpmNum = 120, .originNs = 456});
-    ASSERT_TRUE(slot.read(&seen));
-    EXPECT_EQ(seen, (BeatTimeline{.bpmNum = 120, .originNs = 456}));
-}
-
 TEST(BeatTimeline, a_fractional_tempo_is_the_same_tempo_whatever_its_numbers) {
     const BeatTimeline whole = BeatTimeline::whole(120, 0);
     EXPECT_TRUE(whole.sameTempo({.bpmNum = 60'000'000, .bpmDen = 500'000, .originNs = 5}));
     EXPECT_FALSE(whole.sameTempo({.bpmNum = 60'000'000, .bpmDen = 500'001, .originNs = 0}));
     EXPECT_DOUBLE_EQ((BeatTimeline{.bpmNum = 60'000'000, .bpmDen = 616'650}).bpm(), 60'000'000.0 / 616'650);
-}
-
-TEST(TimelineSlot, a_shared_fractional_timeline_arrives_whole) {
-    TimelineSlot slot;
-    const BeatTimeline session{.bpmNum = 60'000'000, .bpmDen = 616'650, .originNs = 99, .shared = true};
-    slot.publish(session);
-    BeatTimeline seen;
-    ASSERT_TRUE(slot.read(&seen));
-    EXPECT_EQ(seen, session);
 }
 
 } // namespace
