@@ -2,9 +2,9 @@
 #include "app/JackSync.h"
 
 #include "audio/ClickSound.h"
-#include "sync/JackLink.h"
+#include "sync/JackClient.h"
 #include "sync/MasterFigures.h"
-#include "tempo/SteadyClock.h"
+#include "tempo/MonotonicClock.h"
 
 #include <thread>
 
@@ -14,7 +14,7 @@ namespace {
 constexpr int pollIntervalMs = 50;    // at most 20 readings a second reach the window
 constexpr int retryIntervalMs = 1000; // while the server is gone and following or the metronome wants it
 
-using tempo::steadyMs;
+using tempo::monotonicMs;
 
 // The click file the sound server plays, as mono samples at JACK's rate; silence if it cannot be read
 // (the sound server's player reports that).
@@ -57,7 +57,7 @@ void JackSync::note(const QString& text) {
     // does not rewrite every tool tip twenty times a second.
     if (text == m_note)
         return;
-    const std::int64_t now = steadyMs();
+    const std::int64_t now = monotonicMs();
     if (!text.isEmpty() && !m_note.isEmpty() && now - m_notedAt < sync::TempoFollower::steadyMs)
         return;
     m_note = text;
@@ -74,7 +74,7 @@ bool JackSync::connectLink(QString* error) {
         return false;
     }
     std::string why;
-    m_link = sync::JackLink::open({.clientName = "Pendrel", .click = &clickAt}, &why);
+    m_link = sync::JackClient::open({.clientName = "Pendrel", .click = &clickAt}, &why);
     if (!m_link) {
         if (error)
             *error = QString::fromStdString(why);
@@ -170,7 +170,7 @@ void JackSync::poll() {
     if (!now.rolling || !now.bbt)
         return;
     note(followingText(now.bpm));
-    if (const auto shown = m_follower.update(now.bpm, steadyMs()))
+    if (const auto shown = m_follower.update(now.bpm, monotonicMs()))
         emit tempoFollowed(shown->bpm);
 }
 

@@ -15,7 +15,7 @@
 namespace pendrel {
 
 namespace sync {
-class JackLink;
+class JackClient;
 }
 
 // The window's side of JACK: following the timebase master's tempo, and the click and MIDI clock
@@ -74,7 +74,7 @@ private:
     void note(const QString& text);
     void linkLost();
 
-    std::unique_ptr<sync::JackLink> m_link;
+    std::unique_ptr<sync::JackClient> m_link;
     sync::TempoFollower m_follower;
     QTimer m_poll;
     QTimer m_retry;

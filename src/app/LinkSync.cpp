@@ -2,7 +2,7 @@
 #include "app/LinkSync.h"
 
 #include "link/LinkSession.h"
-#include "tempo/SteadyClock.h"
+#include "tempo/MonotonicClock.h"
 
 #include <QMetaObject>
 
@@ -112,7 +112,7 @@ void LinkSync::poll() {
         m_follower.restart();
     } else {
         note(sessionText(now.bpm, now.peers));
-        if (const auto shown = m_follower.update(now.bpm, tempo::steadyMs()))
+        if (const auto shown = m_follower.update(now.bpm, tempo::monotonicMs()))
             emit tempoFollowed(shown->bpm);
     }
     if (!link::sameBeats(m_beats, now.timeline, beatsToleranceNs)) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/TapTempoInput.h"
 
-#include "tempo/SteadyClock.h"
+#include "tempo/MonotonicClock.h"
 
 #include <QAction>
 #include <QApplication>
@@ -87,7 +87,7 @@ bool TapTempoInput::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TapTempoInput::tap(std::optional<unsigned long> eventMs) {
-    const auto nowMs = static_cast<double>(tempo::steadyMs());
+    const auto nowMs = static_cast<double>(tempo::monotonicMs());
     // A tap without an event time is taken now, on the events' clock as far as it is known.
     const double atMs = eventMs ? double(*eventMs) : nowMs - m_offsetMs.value_or(0.0);
     if (!m_series.tap(atMs / 1000.0))

@@ -31,16 +31,6 @@ ClickPlayer::ClickPlayer(QObject* parent) : QObject(parent) {
         QMetaObject::invokeMethod(
             this, [this, text = QString::fromStdString(why)] { onLost(text); }, Qt::QueuedConnection);
     };
-    events.timelineMoved = [this](const tempo::BeatTimeline&) {
-        // The engine's timeline as it is when this arrives: a change made here since then stands.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_timeline = m_engine->timeline();
-                emit timelineChanged();
-            },
-            Qt::QueuedConnection);
-    };
     m_engine = std::make_unique<PulseClick>(std::move(events));
     m_retry.setSingleShot(true);
     m_retry.setInterval(retryIntervalMs);
@@ -172,54 +162,15 @@ void ClickPlayer::close() {
     m_announceOpen = false;
 }
 
-void ClickPlayer::setTempo(int bpm) {
-    if (bpm <= 0)
-        return;
-    m_bpm = bpm;
-    // The next beat one new beat after the change: no gap and no beat twice.
-    if (!m_timeline.shared)
-        moveTimeline(tempo::BeatTimeline::whole(bpm, tempo::BeatTimeline::nowNs()));
-}
-
-void ClickPlayer::restartBeat() {
-    if (!m_timeline.shared)
-        moveTimeline(tempo::BeatTimeline::whole(m_bpm, tempo::BeatTimeline::nowNs()));
-}
-
-void ClickPlayer::setTempoAt(int bpm, std::chrono::steady_clock::time_point beat) {
-    if (bpm <= 0)
-        return;
-    m_bpm = bpm;
-    if (!m_timeline.shared)
-        moveTimeline(tempo::BeatTimeline::whole(
-            bpm, std::min(tempo::BeatTimeline::toNs(beat), tempo::BeatTimeline::nowNs())));
-}
-
-void ClickPlayer::followTimeline(const tempo::BeatTimeline& timeline) {
-    if (!timeline.valid())
-        return;
-    tempo::BeatTimeline shared = timeline;
-    shared.shared = true;
-    if (shared != m_timeline)
-        moveTimeline(shared);
-}
-
-void ClickPlayer::leaveTimeline() {
-    if (!m_timeline.shared)
-        return;
-    const std::int64_t now = tempo::BeatTimeline::nowNs();
-    const std::int64_t next = m_timeline.stepNs(m_timeline.firstStepAtOrAfter(now));
-    // Beat 0 of the new timeline is the session's next beat less one of the user's beats, so that beat
-    // is the first the user's tempo plays.
-    tempo::BeatTimeline own = tempo::BeatTimeline::whole(m_bpm, 0);
-    own.originNs = next - (own.stepNs(1) - own.stepNs(0));
-    moveTimeline(own);
-}
-
-void ClickPlayer::moveTimeline(const tempo::BeatTimeline& timeline) {
-    m_timeline = timeline;
-    m_engine->setTimeline(timeline);
-    emit timelineChanged();
+void ClickPlayer::follow(const tempo::BeatSnapshot& beat) {
+    // The beats first: a Start that comes with fresh beats lays its first click on them.
+    if (beat.timeline.valid() && beat.timeline != m_timeline) {
+        m_timeline = beat.timeline;
+        m_engine->setTimeline(m_timeline);
+    }
+    const bool sound = beat.running && !beat.clickOnJack;
+    if (sound != m_sounding)
+        setSounding(sound);
 }
 
 void ClickPlayer::setSounding(bool on) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "audio/PulseClick.h"
+#include "tempo/BeatOwner.h"
 
 #include <QObject>
 #include <QString>
@@ -14,21 +15,15 @@
 
 namespace pendrel::audio {
 
-// The metronome's click on the default sound server, and the owner of the metronome's beat timeline (a
-// tempo and the host time of one beat on the monotonic clock, see tempo::BeatTimeline). The timeline runs
-// from the last tempo change or restart whether anything sounds or not; setSounding() decides whether
-// its beats are heard here, so the window can map its states onto it:
-//   idle (after start-up)      open(), setTempo(): the grid runs silently;
-//   Start from idle            setSounding(true): first click at the next point of the running grid;
-//   Start from stopped         restartBeat(), setSounding(true): first click one beat after the press;
-//   Stop                       setSounding(false): what is queued is dropped, nothing more sounds;
-//   tempo change               setTempo(bpm): next beat one new beat after the change.
-// Commands are taken as happening at the moment the listener is hearing. Nothing runs while nothing
-// sounds: the one stream to the server is made corked when the server is reached and plays only
-// between setSounding(true) and the short fade-out after setSounding(false).
+// The metronome's click on the default sound server. It plays the beat's owner's snapshots (see
+// tempo::BeatOwner): the timeline's beats, heard while the metronome runs and its click is not JACK's.
+// It never moves the beats itself: a Start from idle clicks at the running timeline's next beat, from
+// stopped at the fresh one's first, on a session's at its next, as the owner decided. Nothing runs while
+// nothing sounds: the one stream to the server is made corked when the server is reached and plays only
+// while the click sounds and for the short fade-out after.
 //
 // A lost server is reported once by deviceFailed(); while the click should sound the player keeps
-// trying to reach a server again, and picks up the grid by itself when one is there. open() may be
+// trying to reach a server again, and picks up the beats by itself when one is there. open() may be
 // called again at any time to retry at once.
 class ClickPlayer : public QObject {
     Q_OBJECT
@@ -48,26 +43,12 @@ public:
     QString errorString() const;
     void close();
 
-    void setTempo(int bpm);
-    void restartBeat();
-    // This tempo, with a beat at `beat`, a moment just past on the monotonic clock: the next beat falls
-    // one new beat after it, so the clicks line up with taps the user made. A moment still to come is
-    // taken as now.
-    void setTempoAt(int bpm, std::chrono::steady_clock::time_point beat);
-    // The beats every player plays: this click, and JACK's click and MIDI clock.
+    // The owner's decision: the beats to play, and whether they sound here.
+    void follow(const tempo::BeatSnapshot& beat);
     const tempo::BeatTimeline& timeline() const { return m_timeline; }
-    // A session's beats, played as they are (a shared timeline): while they are in force setTempo() and
-    // restartBeat() only note the user's tempo, and a Start joins the session on its next beat.
-    void followTimeline(const tempo::BeatTimeline& timeline);
-    // Back to the user's own tempo, in phase with the beats last played: the next beat stays where the
-    // session had it, the ones after follow the user's tempo.
-    void leaveTimeline();
-    void setSounding(bool on);
     // One click at once while the click is sounding (nothing otherwise).
     void play();
 
-    // The user's whole tempo.
-    int tempo() const { return m_bpm; }
     bool isSounding() const { return m_sounding; }
     // The output format while open: 16-bit at the default sink's rate and channel count.
     ClickFormat format() const;
@@ -81,10 +62,8 @@ public:
     bool isStreaming() const;
 
 signals:
-    // The timeline moved: a tempo change, a restart or a tapped beat.
-    void timelineChanged();
-    // Emitted on the GUI thread when a click starts to be heard; beatIndex counts beats from the last
-    // tempo change or restart (1 = the first), or is -1 for a click of play().
+    // Emitted on the GUI thread when a click starts to be heard; beatIndex counts the timeline's beats
+    // from its beat 0, or is -1 for a click of play().
     void clickAudible(qint64 beatIndex);
     // The sound server went away or the output failed. Emitted once per loss; isOpen() is false until
     // a server is reached again.
@@ -99,7 +78,7 @@ private:
     void reconnect();
     void retryLater();
     QString noServerText(const QString& why) const;
-    void moveTimeline(const tempo::BeatTimeline& timeline);
+    void setSounding(bool on);
 
     std::unique_ptr<PulseClick> m_engine;
     std::thread m_loader;           // loads the sound library for openInBackground()
@@ -107,8 +86,7 @@ private:
     QTimer m_retry;
     QString m_error;
     QString m_path;
-    int m_bpm = 120;
-    tempo::BeatTimeline m_timeline = tempo::BeatTimeline::whole(m_bpm, tempo::BeatTimeline::nowNs());
+    tempo::BeatTimeline m_timeline{.bpmNum = 0, .bpmDen = 1, .originNs = 0}; // none yet
     bool m_sounding = false;
     bool m_haveClick = false;
     bool m_open = false;

@@ -181,17 +181,8 @@ void ClickRun::primed() {
         m_io.dropSinkLead();
         return;
     }
-    if (StreamTiming::sinkHoldsBack(reply->sinkUs) && !m_timeline.shared) {
-        // Beats of the timeline before the sink can first play the stream would be lost, the first of
-        // them with them: the timeline moves so that its next beat comes one beat after that moment, and
-        // every player follows it. A session's timeline stays: its first beats are dropped instead.
-        const std::int64_t heardNs = std::int64_t(now + reply->sinkUs) * 1000;
-        if (m_timeline.stepNs(m_timeline.firstStepAtOrAfter(std::int64_t(now) * 1000)) < heardNs) {
-            setTimelineQuietly(
-                {.bpmNum = m_timeline.bpmNum, .bpmDen = m_timeline.bpmDen, .originNs = heardNs});
-            m_io.timelineMoved(m_timeline);
-        }
-    }
+    // A sink still holding silence after that plays the stream late: the beats before it can are
+    // dropped, never moved, since every player plays the same beats.
     const std::int64_t originFrame = m_timing.startAt(read, now, reply->sinkUs, m_timeline);
     m_scheduler.emplace(m_timing.sampleRate(), m_channels, m_deviceClick);
     m_scheduler->seek(read);

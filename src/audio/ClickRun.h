@@ -4,6 +4,7 @@
 #include "audio/BeatScheduler.h"
 #include "audio/StreamTiming.h"
 #include "tempo/BeatTimeline.h"
+#include "tempo/MonotonicClock.h"
 
 #include <atomic>
 #include <cstdint>
@@ -33,8 +34,6 @@ public:
     virtual void arm(Timer timer, std::uint64_t atUs) = 0;
     virtual void disarm(Timer timer) = 0;
     virtual void clickHeard(std::int64_t beat) = 0;
-    // The run moved the timeline: a Start on a sink that cannot play its first beats in time.
-    virtual void timelineMoved(const tempo::BeatTimeline& timeline) = 0;
 
 protected:
     ~ClickIo() = default;
@@ -118,7 +117,7 @@ private:
     StreamTiming m_timing;
     int m_channels = 1;
     std::vector<std::int16_t> m_deviceClick;
-    tempo::BeatTimeline m_timeline = tempo::BeatTimeline::whole(120, tempo::BeatTimeline::nowNs());
+    tempo::BeatTimeline m_timeline = tempo::BeatTimeline::whole(120, tempo::monotonicNs());
     bool m_sounding = false;
 
     Run m_run = Run::Corked;

@@ -2,6 +2,7 @@
 #include "audio/PulseClick.h"
 
 #include "audio/PulseApi.h"
+#include "tempo/MonotonicClock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,11 +17,9 @@ namespace {
 // the stream may lie that far past the read position it reports: writes go that much further ahead.
 constexpr std::uint64_t pipewireLeadUs = 45'000;
 
-// The monotonic clock, in the microseconds the server's timing and timers use.
+// The beat's clock, in the microseconds the server's timing and timers use.
 std::uint64_t monotonicUs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::uint64_t(ts.tv_sec) * 1'000'000 + std::uint64_t(ts.tv_nsec) / 1000;
+    return std::uint64_t(tempo::monotonicNs() / 1000);
 }
 
 // The wall clock, which the server's timing replies are stamped with.
@@ -58,8 +57,8 @@ std::uint64_t PulseClick::connect() {
     disconnect();
     ++m_serial;
     if (!ready) {
-        m_link = Link::Connecting;
-        linkFailed(why);
+        m_connection = Connection::Connecting;
+        connectionFailed(why);
         return m_serial;
     }
     pa_proplist* props = pulse().pa_proplist_new();
@@ -67,16 +66,16 @@ std::uint64_t PulseClick::connect() {
     pulse().pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "pendrel");
     m_context = pulse().pa_context_new_with_proplist(m_loop.api(), "Pendrel", props);
     pulse().pa_proplist_free(props);
-    m_link = Link::Connecting;
+    m_connection = Connection::Connecting;
     m_error.clear();
     if (!m_context) {
-        linkFailed("the sound library could not make a connection");
+        connectionFailed("the sound library could not make a connection");
         return m_serial;
     }
     pulse().pa_context_set_state_callback(m_context, &PulseClick::contextState, this);
     // No autospawn: a missing server is reported, not started behind the user's back.
     if (pulse().pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-        linkFailed(pulse().pa_strerror(pulse().pa_context_errno(m_context)));
+        connectionFailed(pulse().pa_strerror(pulse().pa_context_errno(m_context)));
     return m_serial;
 }
 
@@ -90,13 +89,13 @@ bool PulseClick::waitConnected(int timeoutMs, std::string* error) {
     while (true) {
         {
             Lock lock(m_loop);
-            if (m_link != Link::Connecting) {
+            if (m_connection != Connection::Connecting) {
                 if (error)
                     *error = m_error;
-                return m_link == Link::Up;
+                return m_connection == Connection::Up;
             }
             if (std::chrono::steady_clock::now() >= deadline) {
-                linkFailed("the sound server did not answer within " + std::to_string(timeoutMs / 1000) +
+                connectionFailed("the sound server did not answer within " + std::to_string(timeoutMs / 1000) +
                            " s");
                 if (error)
                     *error = m_error;
@@ -113,7 +112,7 @@ void PulseClick::disconnect() {
     Lock lock(m_loop);
     dropStream();
     dropContext();
-    m_link = Link::Down;
+    m_connection = Connection::Down;
 }
 
 void PulseClick::dropContext() {
@@ -127,7 +126,7 @@ void PulseClick::dropContext() {
 
 bool PulseClick::isConnected() const {
     Lock lock(m_loop);
-    return m_link == Link::Up;
+    return m_connection == Connection::Up;
 }
 
 ClickFormat PulseClick::format() const {
@@ -150,7 +149,7 @@ void PulseClick::contextState(pa_context* c, void* self) {
         break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
-        me->linkFailed(pulse().pa_strerror(pulse().pa_context_errno(c)));
+        me->connectionFailed(pulse().pa_strerror(pulse().pa_context_errno(c)));
         break;
     default:
         break;
@@ -159,10 +158,10 @@ void PulseClick::contextState(pa_context* c, void* self) {
 
 void PulseClick::serverInfo(pa_context* c, const pa_server_info* info, void* self) {
     auto* me = static_cast<PulseClick*>(self);
-    if (c != me->m_context || me->m_link != Link::Connecting)
+    if (c != me->m_context || me->m_connection != Connection::Connecting)
         return;
     if (!info) {
-        me->linkFailed("the sound server did not describe itself");
+        me->connectionFailed("the sound server did not describe itself");
         return;
     }
     // The stream takes the default sink's own rate and channel count, so the server does not resample.
@@ -172,22 +171,22 @@ void PulseClick::serverInfo(pa_context* c, const pa_server_info* info, void* sel
         pulse().pa_operation_unref(
             pulse().pa_context_get_sink_info_by_name(c, info->default_sink_name, &PulseClick::sinkInfo, me));
     else
-        me->linkUp(me->m_format.sampleRate, me->m_format.channels);
+        me->connectionUp(me->m_format.sampleRate, me->m_format.channels);
 }
 
 void PulseClick::sinkInfo(pa_context* c, const pa_sink_info* info, int eol, void* self) {
     auto* me = static_cast<PulseClick*>(self);
-    if (c != me->m_context || me->m_link != Link::Connecting)
+    if (c != me->m_context || me->m_connection != Connection::Connecting)
         return;
     if (info && eol == 0)
-        me->linkUp(int(info->sample_spec.rate), int(info->sample_spec.channels));
+        me->connectionUp(int(info->sample_spec.rate), int(info->sample_spec.channels));
     else // no such sink after all: the server's default format
-        me->linkUp(me->m_format.sampleRate, me->m_format.channels);
+        me->connectionUp(me->m_format.sampleRate, me->m_format.channels);
 }
 
-void PulseClick::linkUp(int rate, int channels) {
+void PulseClick::connectionUp(int rate, int channels) {
     m_format = {std::clamp(rate, 1, 1'000'000), std::clamp(channels, 1, int(PA_CHANNELS_MAX))};
-    m_link = Link::Up;
+    m_connection = Connection::Up;
     m_error.clear();
     m_run.setFormat(m_format.sampleRate, m_format.channels, m_serverLeadUs);
     m_run.setCycleServer(m_serverLeadUs > 0);
@@ -196,15 +195,15 @@ void PulseClick::linkUp(int rate, int channels) {
     makeStream();
 }
 
-void PulseClick::linkFailed(const std::string& why) {
-    const Link was = m_link;
+void PulseClick::connectionFailed(const std::string& why) {
+    const Connection was = m_connection;
     dropStream();
     dropContext();
-    m_link = Link::Down;
+    m_connection = Connection::Down;
     m_error = why;
-    if (was == Link::Connecting && m_events.connected)
+    if (was == Connection::Connecting && m_events.connected)
         m_events.connected(m_serial, false, why);
-    else if (was == Link::Up && m_events.lost)
+    else if (was == Connection::Up && m_events.lost)
         m_events.lost(why);
 }
 
@@ -235,7 +234,7 @@ void PulseClick::play() {
 }
 
 void PulseClick::makeStream() {
-    if (m_stream || m_link != Link::Up || !m_context)
+    if (m_stream || m_connection != Connection::Up || !m_context)
         return;
     const ClickFormat f = m_format;
     if (m_deviceClickFormat.sampleRate != f.sampleRate || m_deviceClickFormat.channels != f.channels) {
@@ -247,7 +246,7 @@ void PulseClick::makeStream() {
     pulse().pa_channel_map_init_extend(&map, sampleFormat.channels, PA_CHANNEL_MAP_DEFAULT);
     m_stream = pulse().pa_stream_new(m_context, "Metronome click", &sampleFormat, &map);
     if (!m_stream) {
-        linkFailed(pulse().pa_strerror(pulse().pa_context_errno(m_context)));
+        connectionFailed(pulse().pa_strerror(pulse().pa_context_errno(m_context)));
         return;
     }
     pulse().pa_stream_set_state_callback(m_stream, &PulseClick::streamState, this);
@@ -269,7 +268,7 @@ void PulseClick::makeStream() {
     const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_START_UNMUTED);
     m_run.streamMade();
     if (pulse().pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0)
-        linkFailed(pulse().pa_strerror(pulse().pa_context_errno(m_context)));
+        connectionFailed(pulse().pa_strerror(pulse().pa_context_errno(m_context)));
 }
 
 void PulseClick::dropStream() {
@@ -297,7 +296,7 @@ void PulseClick::streamState(pa_stream* s, void* self) {
     case PA_STREAM_FAILED:
     case PA_STREAM_TERMINATED:
         // The sink went away under the stream, or the server: either way, start again from a new connection.
-        me->linkFailed(pulse().pa_strerror(pulse().pa_context_errno(me->m_context)));
+        me->connectionFailed(pulse().pa_strerror(pulse().pa_context_errno(me->m_context)));
         break;
     default:
         break;
@@ -423,9 +422,5 @@ void PulseClick::clickHeard(std::int64_t beat) {
         m_events.clickHeard(beat);
 }
 
-void PulseClick::timelineMoved(const tempo::BeatTimeline& timeline) {
-    if (m_events.timelineMoved)
-        m_events.timelineMoved(timeline);
-}
 
 } // namespace pendrel::audio

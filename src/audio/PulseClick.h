@@ -40,7 +40,6 @@ public:
         std::function<void(std::uint64_t serial, bool ok, const std::string& error)> connected;
         std::function<void(const std::string& error)> lost; // a working connection broke
         // a Start moved the timeline (see ClickRun)
-        std::function<void(const tempo::BeatTimeline& timeline)> timelineMoved;
     };
 
     explicit PulseClick(Events events);
@@ -74,7 +73,7 @@ public:
     bool isStreaming() const;
 
 private:
-    enum class Link { Down, Connecting, Up };
+    enum class Connection { Down, Connecting, Up };
     using Lock = PulseLoop::Lock;
 
     static void contextState(pa_context* c, void* self);
@@ -88,8 +87,8 @@ private:
     static void timerFired(pa_mainloop_api* api, pa_time_event* e, const timeval* tv, void* self);
 
     void dropContext();
-    void linkUp(int rate, int channels);
-    void linkFailed(const std::string& why);
+    void connectionUp(int rate, int channels);
+    void connectionFailed(const std::string& why);
     void makeStream();
     void dropStream();
 
@@ -106,7 +105,6 @@ private:
     void arm(Timer timer, std::uint64_t atUs) override;
     void disarm(Timer timer) override;
     void clickHeard(std::int64_t beat) override;
-    void timelineMoved(const tempo::BeatTimeline& timeline) override;
 
     Events m_events;
     PulseLoop m_loop; // destroyed last: its thread stops before anything it calls back goes
@@ -116,7 +114,7 @@ private:
     std::array<pa_time_event*, 3> m_timers{};
     std::uint64_t m_serial = 0;
 
-    Link m_link = Link::Down;
+    Connection m_connection = Connection::Down;
     std::string m_error;
     ClickFormat m_format;
     std::uint64_t m_serverLeadUs = 0; // what this kind of server needs written further ahead

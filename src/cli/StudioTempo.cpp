@@ -2,7 +2,7 @@
 #include "cli/StudioTempo.h"
 
 #include "link/LinkSession.h"
-#include "sync/JackLink.h"
+#include "sync/JackClient.h"
 #include "sync/MasterFigures.h"
 #include "sync/TempoFollower.h"
 
@@ -43,7 +43,7 @@ void sayOnStderr(const StudioTempo& tempo) {
 
 StudioTempo readJackTempo() {
     std::string error;
-    const std::optional<sync::TransportReading> reading = sync::JackLink::readOnce(&error);
+    const std::optional<sync::TransportReading> reading = sync::JackClient::readOnce(&error);
     if (!reading)
         return failed(2, error);
     if (!reading->bbt)

@@ -25,39 +25,31 @@ bool usablePosition(const TransportCycle& t) {
     return t.bbt && !t.badFigures && usableTempo(t.bpm) && t.beats >= 0 && t.beats < highestSongBeat;
 }
 
-// The most clocks one cycle writes on the timeline: 8192 frames at 240 bpm hold 17 at 8 kHz.
-constexpr int maxClocksPerCycle = 64;
 } // namespace
 
-void BeatClock::process(std::uint32_t frames, std::uint32_t rate, std::uint32_t frameTime,
-                        const TransportCycle& transport, const BeatControls& controls, float* audio,
-                        const MidiWriter& midi, const HostCycle& host) {
+void BeatClock::process(std::uint32_t frames, std::uint32_t rate, const TransportCycle& transport,
+                        const tempo::BeatSnapshot& beat, float* audio, const MidiWriter& midi,
+                        const HostCycle& host) {
     if (audio)
         std::fill(audio, audio + frames, 0.0f);
     if (rate < lowestRate || rate > highestRate)
         return;
+    const bool click = beat.running && beat.clickOnJack;
+    const bool following = beat.source == tempo::BeatSource::JackTransport;
     const bool usable = usablePosition(transport);
     // Figures a master should never publish take nothing from the grid in force: it runs on as it was.
     // With no grid from the transport yet, they count as no master at all.
     const bool bad = (transport.bbt || transport.badFigures) && !usable;
-    if (controls.following && (usable || (bad && m_anchored))) {
-        m_ownGrid = false;
-        transportCycle(frames, rate, transport, usable, controls, audio, midi);
+    if (following && beat.running && (usable || (bad && m_anchored))) {
+        m_onTimeline = false;
+        transportCycle(frames, rate, transport, usable, click, audio, midi);
         return;
     }
     m_haveLastTick = false;
     m_expectedFrame = -1;
     m_anchored = false;
-    // The server's clock is checked here: a cycle a few microseconds long or longer than a second is no
-    // estimate to place clocks by.
-    const std::int64_t span = host.endNs - host.startNs;
-    if (usableTempo(controls.timeline.bpm()) && host.startNs > 0 && span > 0 && span < 1'000'000'000) {
-        m_ownGrid = false;
-        timelineCycle(frames, host, controls, audio, midi);
-        return;
-    }
-    m_onTimeline = false;
-    ownGridCycle(frames, rate, frameTime, controls, audio, midi);
+    m_haveReport = false;
+    timelineCycle(frames, host, beat, click, audio, midi);
 }
 
 void BeatClock::tick(std::uint32_t offset, bool mayStart, const MidiWriter& midi) {
@@ -88,20 +80,19 @@ void BeatClock::playClick(std::uint32_t from, std::uint32_t to, float* audio) {
 }
 
 void BeatClock::transportCycle(std::uint32_t frames, std::uint32_t rate, const TransportCycle& transport,
-                               bool usable, const BeatControls& controls, float* audio,
-                               const MidiWriter& midi) {
+                               bool usable, bool click, float* audio, const MidiWriter& midi) {
     const std::int64_t start = transport.frame;
     const bool continuous = start == m_expectedFrame;
     if (!continuous)
         m_haveLastTick = false; // relocated: the old grid means nothing now
     m_expectedFrame = transport.rolling ? start + frames : start;
 
-    if (!transport.rolling || !controls.metronome) {
+    if (!transport.rolling) {
         m_clickAt = m_click.size();
         m_haveLastTick = false;
         m_anchored = false;
         m_haveReport = false;
-        if (!(transport.starting && controls.metronome))
+        if (!transport.starting)
             stopMidi(midi);
         return;
     }
@@ -158,90 +149,95 @@ void BeatClock::transportCycle(std::uint32_t frames, std::uint32_t rate, const T
         if (m_haveLastTick && start + offset < m_lastTickFrame + framesPerClock / 2)
             continue;
         const bool beat = clock % clocksPerBeat == 0;
-        if (beat && controls.click)
+        if (beat && click)
             startClick(written, offset, audio);
         tick(offset, beat, midi);
         m_haveLastTick = true;
         m_lastTickFrame = start + offset;
     }
-    finishCycle(written, frames, controls.click, audio);
+    finishCycle(written, frames, click, audio);
 }
 
-void BeatClock::ownGridCycle(std::uint32_t frames, std::uint32_t rate, std::uint32_t frameTime,
-                             const BeatControls& controls, float* audio, const MidiWriter& midi) {
-    if (!controls.metronome || !usableTempo(controls.bpm)) {
+void BeatClock::timelineCycle(std::uint32_t frames, const HostCycle& host, const tempo::BeatSnapshot& beat,
+                              bool click, float* audio, const MidiWriter& midi) {
+    const tempo::BeatTimeline& timeline = beat.timeline;
+    if (!beat.running || !timeline.valid() || !usableTempo(timeline.bpm())) {
         stopOwnBeats(midi);
         return;
     }
-    if (!m_ownGrid || controls.bpm != m_gridBpm) {
-        // A Start, a new tempo, or the transport's grid given up: the next clock is one clock of the
-        // tempo after this cycle's first frame.
-        m_ownGrid = true;
-        m_anchor = frameTime;
-        m_gridBpm = controls.bpm;
-        m_nextClock = 1;
-    }
-    // Clock k lies ceil(k * rate * 60 / (bpm * 24)) frames after the anchor, exactly.
-    const std::uint64_t perMinute = std::uint64_t(rate) * 60;
-    const std::uint64_t divisor = std::uint64_t(m_gridBpm) * clocksPerBeat;
-    const std::uint64_t elapsed = static_cast<std::uint32_t>(frameTime - m_anchor);
-    // After cycles this client missed, the clocks due in them are not sent late in one burst: the grid
-    // goes on from the last clock due at or before this cycle's first frame.
-    m_nextClock = std::max(m_nextClock, elapsed * divisor / perMinute);
-    std::uint32_t written = 0;
-    // One pass per clock in the cycle, at most one per frame, and one to find the end.
-    for (std::uint64_t pass = 0; pass < std::uint64_t(frames) + 1; ++pass, ++m_nextClock) {
-        const std::uint64_t at = (m_nextClock * perMinute + divisor - 1) / divisor;
-        if (at >= elapsed + frames)
-            break;
-        const auto offset = static_cast<std::uint32_t>(at > elapsed ? at - elapsed : 0);
-        const bool beat = m_nextClock % clocksPerBeat == 0;
-        if (beat && controls.click)
-            startClick(written, offset, audio);
-        tick(offset, beat, midi);
-    }
-    finishCycle(written, frames, controls.click, audio);
-}
-
-void BeatClock::timelineCycle(std::uint32_t frames, const HostCycle& host, const BeatControls& controls,
-                              float* audio, const MidiWriter& midi) {
-    if (!controls.metronome) {
-        stopOwnBeats(midi);
-        return;
-    }
+    // The server's clock is checked here: a cycle a few microseconds long or longer than a second is no
+    // estimate to place clocks by. Nothing is sent in such a cycle, and nothing is lost: what comes due
+    // meanwhile goes out in the next cycle that has one.
     const std::int64_t span = host.endNs - host.startNs;
-    const tempo::BeatTimeline& timeline = controls.timeline;
-    // A Start, a new timeline, or a cycle that does not follow the last (an xrun): the next clock is the
-    // first at or after this cycle's first frame. A timeline moved by a tempo change starts one clock
-    // after the change, so no clock comes twice and none is missing.
-    if (!m_onTimeline || timeline != m_timeline ||
-        timeline.stepNs(m_nextStep, clocksPerBeat) < host.startNs - span) {
+    if (host.startNs <= 0 || span <= 0 || span >= 1'000'000'000) {
+        finishCycle(0, frames, click, audio);
+        return;
+    }
+    std::uint32_t written = 0;
+    m_sentThisCycle = 0;
+    if (!m_onTimeline) {
+        // Start: the first clock at or after this cycle's first frame.
         m_onTimeline = true;
         m_timeline = timeline;
         m_nextStep = timeline.firstStepAtOrAfter(host.startNs, clocksPerBeat);
+        m_lastSentNs = host.startNs;
+    } else if (timeline != m_timeline) {
+        takeTimeline(timeline, frames, host, click, written, audio, midi);
     }
-    std::uint32_t written = 0;
-    for (int n = 0; n < maxClocksPerCycle; ++n, ++m_nextStep) {
-        const std::int64_t at = timeline.stepNs(m_nextStep, clocksPerBeat);
-        if (at >= host.endNs)
+    if (m_midiRunning && m_timeline.stepNs(m_nextStep, clocksPerBeat) < host.startNs - maxLateNs) {
+        // Held up for longer than any xrun: the clock starts afresh on the next beat.
+        stopMidi(midi);
+        m_nextStep = m_timeline.firstStepAtOrAfter(host.startNs, clocksPerBeat);
+    }
+    sendDue(host.endNs, frames, host, click, written, audio, midi);
+    finishCycle(written, frames, click, audio);
+}
+
+void BeatClock::takeTimeline(const tempo::BeatTimeline& timeline, std::uint32_t frames, const HostCycle& host,
+                             bool click, std::uint32_t& written, float* audio, const MidiWriter& midi) {
+    // A tempo change's timeline begins at the change: the old one's clocks before it were due and go
+    // out now, late if they must. A session's beats read again begin at a bar line already past, and take
+    // over at once.
+    sendDue(std::min(timeline.originNs, host.endNs), frames, host, click, written, audio, midi);
+    // The new timeline goes on from its first clock more than half a clock after the last one sent: a
+    // session's beats moved by microseconds neither repeat that clock nor skip the next.
+    const std::int64_t halfClock = (timeline.stepNs(2, 2 * clocksPerBeat) - timeline.stepNs(0, 2 * clocksPerBeat)) / 2;
+    std::int64_t next = timeline.firstStepAfter(m_lastSentNs + halfClock, clocksPerBeat);
+    // Beat 0 of the user's beats is the moment of the change itself, which is never played.
+    if (!timeline.shared)
+        next = std::max<std::int64_t>(next, 1);
+    m_timeline = timeline;
+    m_nextStep = next;
+}
+
+void BeatClock::sendDue(std::int64_t untilNs, std::uint32_t frames, const HostCycle& host, bool click,
+                        std::uint32_t& written, float* audio, const MidiWriter& midi) {
+    const std::int64_t span = host.endNs - host.startNs;
+    std::uint32_t lastOffset = 0;
+    for (; m_sentThisCycle < maxClocksPerCycle; ++m_sentThisCycle, ++m_nextStep) {
+        const std::int64_t at = m_timeline.stepNs(m_nextStep, clocksPerBeat);
+        if (at >= untilNs)
             break;
-        // The first frame whose host time is at or after the clock's.
+        // The first frame whose host time is at or after the clock's; a clock already due goes out at the
+        // cycle's first frame (or after the last one sent here: a MIDI buffer's events run forward).
         const std::int64_t into = std::max<std::int64_t>(0, at - host.startNs);
-        const auto offset =
-            static_cast<std::uint32_t>(std::min<std::int64_t>(frames - 1, (into * frames + span - 1) / span));
+        const auto offset = std::max(
+            lastOffset,
+            static_cast<std::uint32_t>(std::min<std::int64_t>(frames - 1, (into * frames + span - 1) / span)));
+        lastOffset = offset;
         const bool beat = m_nextStep % clocksPerBeat == 0;
-        if (beat && controls.click)
+        if (beat && click)
             startClick(written, offset, audio);
         // On a session's beats the MIDI clock starts on a bar line, so a receiver's bars are the session's.
         const bool mayStart =
-            beat && (!timeline.shared || m_nextStep % (clocksPerBeat * tempo::BeatTimeline::sessionBar) == 0);
+            beat && (!m_timeline.shared ||
+                     m_nextStep % (clocksPerBeat * tempo::BeatTimeline::sessionBar) == 0);
         tick(offset, mayStart, midi);
+        m_lastSentNs = at;
     }
-    finishCycle(written, frames, controls.click, audio);
 }
 
 void BeatClock::stopOwnBeats(const MidiWriter& midi) {
-    m_ownGrid = false;
     m_onTimeline = false;
     m_clickAt = m_click.size();
     stopMidi(midi);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "tempo/BeatTimeline.h"
+#include "tempo/BeatOwner.h"
 
 #include <cstdint>
 #include <vector>
@@ -29,17 +29,6 @@ struct TransportCycle {
     double beats = 0;
 };
 
-// What the window wants, read once per cycle.
-struct BeatControls {
-    bool following = false; // beats come from the transport where a master publishes them
-    bool metronome = false; // the metronome is started
-    bool click = false;     // the click sounds here, on the transport's beats
-    int bpm = 120;          // the metronome's own tempo, for its grid when not on the transport's
-    // The metronome's beats on the monotonic clock, which its own grid plays where the cycle's host
-    // times are known; a tempo of 0: none, and the grid is laid in frames from Start's cycle.
-    tempo::BeatTimeline timeline{.bpmNum = 0, .bpmDen = 1, .originNs = 0};
-};
-
 // The host time (monotonic nanoseconds) of the cycle's first frame and of the next cycle's first frame,
 // as the server's clock estimates them; both 0 when unknown.
 struct HostCycle {
@@ -54,8 +43,9 @@ struct MidiWriter {
 
 // The click and the MIDI clock of one JACK cycle, written at their exact frames. Real-time safe:
 // process() neither allocates, locks nor calls the system, and its work is bounded whatever the figures:
-// every loop stops after one pass per frame of the cycle at most, and a tempo beyond what a master may
-// publish (see MasterFigures.h) is refused, which keeps the MIDI clock far below what MIDI carries.
+// every loop stops after one pass per frame of the cycle, or maxClocksPerCycle clocks, at most, and a
+// tempo beyond what a master may publish (see MasterFigures.h) is refused, which keeps the MIDI clock far
+// below what MIDI carries.
 //
 // On the transport (following, a master publishing, rolling) every beat and every 24th of a beat
 // falls on the first frame at or after the exact point of the master's fractional tempo, counted from
@@ -64,23 +54,29 @@ struct MidiWriter {
 // once the transport rolls. While the transport waits to roll at a new position, nothing sounds and the
 // clock pauses; it goes on at the new position's next clock.
 //
-// Otherwise the metronome plays its own beats: the timeline's, each clock at the frame its host time
-// falls on in this cycle, so the MIDI clock here and the sound server's click play the same beats.
-// Without a timeline or host times, a grid in JACK's frames at the whole tempo stands in: the first beat
-// one beat after Start, and after a tempo change the next clock one new clock after it. The MIDI clock
-// runs on this grid, and the click too where it is asked for here (following, with no master
-// publishing); otherwise the click is the sound server's.
+// Otherwise it plays the owner's beats: each clock of the snapshot's timeline at the first frame whose
+// host time is at or after the clock's, as the cycle's host times put it. Clocks are counted by their
+// index from Start, never by where a cycle happens to begin, so a cycle that comes late (an xrun, this
+// client held up, a correction of the server's clock estimate) sends every clock that has come due since
+// the last one, at its first frame, and skips none; the count from Start to every beat stays 24 a beat.
+// Only a client held up for longer than maxLateNs starts the clock afresh (MIDI Stop, then Start on the
+// next beat), since clocks that late would tell a receiver nothing but a burst.
 class BeatClock {
 public:
+    // The most clocks one cycle writes: 8192 frames at 999 bpm hold 65 at 48 kHz; clocks due beyond it go
+    // out at the start of the next cycle.
+    static constexpr int maxClocksPerCycle = 96;
+    static constexpr std::int64_t maxLateNs = 1'000'000'000;
+
     // The click as mono samples at the server's rate; set before the first cycle.
     void setClick(std::vector<float> samples) {
         m_click = std::move(samples);
         m_clickAt = m_click.size(); // nothing sounds before the first beat
     }
 
-    void process(std::uint32_t frames, std::uint32_t rate, std::uint32_t frameTime,
-                 const TransportCycle& transport, const BeatControls& controls, float* audio,
-                 const MidiWriter& midi, const HostCycle& host = {});
+    void process(std::uint32_t frames, std::uint32_t rate, const TransportCycle& transport,
+                 const tempo::BeatSnapshot& beat, float* audio, const MidiWriter& midi,
+                 const HostCycle& host = {});
 
     bool midiRunning() const { return m_midiRunning; }
     // Clicks written since the start, for whoever wants to count beats.
@@ -89,11 +85,16 @@ public:
 private:
     // `usable`: the cycle's figures may move the grid; otherwise the grid in force runs on.
     void transportCycle(std::uint32_t frames, std::uint32_t rate, const TransportCycle& transport,
-                        bool usable, const BeatControls& controls, float* audio, const MidiWriter& midi);
-    void ownGridCycle(std::uint32_t frames, std::uint32_t rate, std::uint32_t frameTime,
-                      const BeatControls& controls, float* audio, const MidiWriter& midi);
-    void timelineCycle(std::uint32_t frames, const HostCycle& host, const BeatControls& controls,
-                       float* audio, const MidiWriter& midi);
+                        bool usable, bool click, float* audio, const MidiWriter& midi);
+    void timelineCycle(std::uint32_t frames, const HostCycle& host, const tempo::BeatSnapshot& beat,
+                       bool click, float* audio, const MidiWriter& midi);
+    // A new timeline: the old one's clocks due before it takes over are sent first, then the new one goes
+    // on from the first of its clocks after the last one sent.
+    void takeTimeline(const tempo::BeatTimeline& timeline, std::uint32_t frames, const HostCycle& host,
+                      bool click, std::uint32_t& written, float* audio, const MidiWriter& midi);
+    // Sends the clocks of the timeline in force due before `untilNs`, bounded by the cycle's share.
+    void sendDue(std::int64_t untilNs, std::uint32_t frames, const HostCycle& host, bool click,
+                 std::uint32_t& written, float* audio, const MidiWriter& midi);
     // The metronome stopped: nothing sounds, and the MIDI clock stops.
     void stopOwnBeats(const MidiWriter& midi);
     void finishCycle(std::uint32_t written, std::uint32_t frames, bool click, float* audio);
@@ -124,15 +125,13 @@ private:
     std::uint32_t m_reportFrames = 0;
     double m_reportBeats = 0;
 
-    // The metronome's own grid.
-    bool m_ownGrid = false;
-    std::uint32_t m_anchor = 0; // JACK frame time of clock 0
-    int m_gridBpm = 0;
-    std::uint64_t m_nextClock = 1;
-    // The timeline in force, and its next clock (24 a beat, from its beat 0).
+    // The owner's timeline in force, the index of its next clock (24 a beat, from its beat 0) and the
+    // host time of the last clock sent.
     bool m_onTimeline = false;
     tempo::BeatTimeline m_timeline;
     std::int64_t m_nextStep = 1;
+    std::int64_t m_lastSentNs = 0;
+    int m_sentThisCycle = 0;
 };
 
 } // namespace pendrel::sync

@@ -24,6 +24,12 @@ std::int64_t BeatTimeline::firstStepAtOrAfter(std::int64_t ns, int perBeat) cons
     return std::max<std::int64_t>(1, -floorDiv(-Wide{d} * bpmNum * perBeat, nsPerMinute * bpmDen));
 }
 
+std::int64_t BeatTimeline::firstStepAfter(std::int64_t ns, int perBeat) const {
+    // Smallest k with floor(k * 60e9 * den / (num * perBeat)) >= ns - origin + 1.
+    const Wide d = Wide{ns} - originNs + 1;
+    return -floorDiv(-d * bpmNum * perBeat, nsPerMinute * bpmDen);
+}
+
 bool BeatTimeline::sameTempo(const BeatTimeline& other) const {
     return Wide{bpmNum} * other.bpmDen == Wide{other.bpmNum} * bpmDen;
 }

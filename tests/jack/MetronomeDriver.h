@@ -3,7 +3,7 @@
 // What the tests' metronome drivers open, as the window does: the click player on the sound server and a
 // JACK client for the MIDI clock.
 #include "audio/ClickPlayer.h"
-#include "sync/JackLink.h"
+#include "sync/JackClient.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -17,13 +17,13 @@ namespace pendrel::testing {
 
 // Opens the click from `file` and the JACK client; says "error ..." on stdout and gives nothing when
 // either cannot be had.
-inline std::unique_ptr<sync::JackLink> openPlayerAndClock(audio::ClickPlayer& player, const QString& file) {
+inline std::unique_ptr<sync::JackClient> openPlayerAndClock(audio::ClickPlayer& player, const QString& file) {
     if (!player.open(file)) {
         std::printf("error %s\n", qPrintable(player.errorString()));
         return nullptr;
     }
     std::string why;
-    std::unique_ptr<sync::JackLink> jack = sync::JackLink::open({}, &why);
+    std::unique_ptr<sync::JackClient> jack = sync::JackClient::open({}, &why);
     if (!jack)
         std::printf("error %s\n", why.c_str());
     return jack;
@@ -31,7 +31,7 @@ inline std::unique_ptr<sync::JackLink> openPlayerAndClock(audio::ClickPlayer& pl
 
 // After `idleMs`, starts the click and the clock together, stops both `seconds` later and ends the
 // program 300 ms after that.
-inline void runMetronome(QCoreApplication& app, audio::ClickPlayer& player, sync::JackLink& jack, int idleMs,
+inline void runMetronome(QCoreApplication& app, audio::ClickPlayer& player, sync::JackClient& jack, int idleMs,
                          double seconds) {
     QTimer::singleShot(idleMs, &app, [&app, &player, &jack, seconds] {
         jack.setMetronome(true);

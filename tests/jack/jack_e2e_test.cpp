@@ -6,7 +6,7 @@
 #include "JackProcesses.h"
 
 #include "sync/BeatClock.h"
-#include "sync/JackLink.h"
+#include "sync/JackClient.h"
 
 #include <gtest/gtest.h>
 #include <jack/midiport.h>
@@ -63,7 +63,7 @@ protected:
     void startLink() {
         std::string error;
         link =
-            sync::JackLink::open({.clientName = "Pendrel", .click = [](int) { return testClick(); }}, &error);
+            sync::JackClient::open({.clientName = "Pendrel", .click = [](int) { return testClick(); }}, &error);
         ASSERT_TRUE(link) << error;
         capture = std::make_unique<Capture>();
         ASSERT_TRUE(capture->connect(link->clickPortName(), link->clockPortName()));
@@ -76,7 +76,7 @@ protected:
     }
     Child server;
     Child master;
-    std::unique_ptr<sync::JackLink> link;
+    std::unique_ptr<sync::JackClient> link;
     std::unique_ptr<Capture> capture;
 };
 

@@ -297,7 +297,7 @@ TEST(BeatClock, without_a_master_the_metronomes_own_grid_is_exact) {
     EXPECT_EQ(out.starts, 1);
 }
 
-// What a bad master's figures do to a cycle, as JackLink hands them on or as they might arrive.
+// What a bad master's figures do to a cycle, as JackClient hands them on or as they might arrive.
 struct BadCycle {
     const char* name;
     void (*spoil)(TransportCycle&);

@@ -7,7 +7,7 @@
 #include "MetronomeDriver.h"
 
 #include "audio/ClickPlayer.h"
-#include "sync/JackLink.h"
+#include "sync/JackClient.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     parser.process(app);
 
     pendrel::audio::ClickPlayer player;
-    const std::unique_ptr<pendrel::sync::JackLink> link =
+    const std::unique_ptr<pendrel::sync::JackClient> link =
         pendrel::testing::openPlayerAndClock(player, parser.value(file));
     if (!link)
         return 2;

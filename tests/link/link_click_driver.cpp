@@ -12,7 +12,7 @@
 
 #include "audio/ClickPlayer.h"
 #include "link/LinkSession.h"
-#include "sync/JackLink.h"
+#include "sync/JackClient.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     parser.process(app);
 
     pendrel::audio::ClickPlayer player;
-    const std::unique_ptr<pendrel::sync::JackLink> jack =
+    const std::unique_ptr<pendrel::sync::JackClient> jack =
         pendrel::testing::openPlayerAndClock(player, parser.value(file));
     if (!jack)
         return 2;

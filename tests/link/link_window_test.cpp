@@ -210,7 +210,7 @@ private slots:
         QCOMPARE(std::round(a->read().bpm), 111.0);
 
         // b leaves half a beat after a beat.
-        const double beat = b.beatAt(pendrel::tempo::BeatTimeline::nowNs());
+        const double beat = b.beatAt(pendrel::tempo::monotonicNs());
         QTest::qWait(int((std::ceil(beat) + 0.5 - beat) * 60'000 / 111));
         b.enable(false);
         QTRY_COMPARE_WITH_TIMEOUT(note(), QStringLiteral("Link: 111.00 bpm, 1 peer"), 5000);
@@ -247,7 +247,7 @@ private slots:
         // When each click is heard: none twice, so no two closer than a fraction of a beat.
         std::vector<std::int64_t> heardMs;
         connect(player, &pendrel::audio::ClickPlayer::clickAudible, this,
-                [&heardMs] { heardMs.push_back(pendrel::tempo::BeatTimeline::nowNs() / 1'000'000); });
+                [&heardMs] { heardMs.push_back(pendrel::tempo::monotonicNs() / 1'000'000); });
         QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
         for (int i = 0; i < 50; ++i) {
             link()->trigger();

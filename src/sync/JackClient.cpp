@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sync/JackLink.h"
+#include "sync/JackClient.h"
 
 #include "sync/JackApi.h"
 #include "sync/MasterFigures.h"
@@ -13,6 +13,8 @@ static_assert(std::atomic<double>::is_always_lock_free && std::atomic<std::uint6
 namespace {
 
 void quiet(const char*) {}
+
+constexpr tempo::BeatSnapshot stoppedBeat{};
 
 jack_client_t* openClient(const JackApi& api, const char* name, std::string* error) {
     // libjack writes its own account of a failed connect to stderr; Pendrel says it in one line.
@@ -58,30 +60,31 @@ void writeMidi(void* context, std::uint32_t offset, std::uint8_t byte) {
 
 } // namespace
 
-std::unique_ptr<JackLink> JackLink::open(const Options& options, std::string* error) {
+std::unique_ptr<JackClient> JackClient::open(const Options& options, std::string* error) {
     const JackApi* api = JackApi::load(error);
     if (!api)
         return nullptr;
     jack_client_t* client = openClient(*api, options.clientName.c_str(), error);
     if (!client)
         return nullptr;
-    std::unique_ptr<JackLink> link(new JackLink());
-    link->m_api = api;
-    link->m_client = client;
-    link->m_rate = api->jack_get_sample_rate(client);
-    link->m_clickPort =
+    std::unique_ptr<JackClient> self(new JackClient());
+    self->m_api = api;
+    self->m_client = client;
+    self->m_rate = api->jack_get_sample_rate(client);
+    self->m_beats = options.beats;
+    self->m_clickPort =
         api->jack_port_register(client, "click", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-    link->m_clockPort =
+    self->m_clockPort =
         api->jack_port_register(client, "clock out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    if (!link->m_clickPort || !link->m_clockPort) {
+    if (!self->m_clickPort || !self->m_clockPort) {
         if (error)
             *error = "the JACK server gave Pendrel no ports";
         return nullptr;
     }
     if (options.click)
-        link->m_clock.setClick(options.click(static_cast<int>(link->m_rate)));
-    api->jack_set_process_callback(client, &JackLink::processCallback, link.get());
-    api->jack_on_shutdown(client, &JackLink::shutdownCallback, link.get());
+        self->m_clock.setClick(options.click(static_cast<int>(self->m_rate)));
+    api->jack_set_process_callback(client, &JackClient::processCallback, self.get());
+    api->jack_on_shutdown(client, &JackClient::shutdownCallback, self.get());
     if (api->jack_activate(client) != 0) {
         if (error)
             *error = "the JACK server would not run Pendrel";
@@ -91,18 +94,18 @@ std::unique_ptr<JackLink> JackLink::open(const Options& options, std::string* er
     if (const char** speakers = api->jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE,
                                                     JackPortIsPhysical | JackPortIsInput)) {
         for (const char** port = speakers; *port; ++port)
-            api->jack_connect(client, api->jack_port_name(link->m_clickPort), *port);
+            api->jack_connect(client, api->jack_port_name(self->m_clickPort), *port);
         api->jack_free(static_cast<void*>(speakers));
     }
-    return link;
+    return self;
 }
 
-JackLink::~JackLink() {
+JackClient::~JackClient() {
     if (m_client)
         m_api->jack_client_close(m_client); // deactivates first: no cycle runs after this
 }
 
-std::optional<TransportReading> JackLink::readOnce(std::string* error) {
+std::optional<TransportReading> JackClient::readOnce(std::string* error) {
     const JackApi* api = JackApi::load(error);
     if (!api)
         return std::nullopt;
@@ -115,29 +118,29 @@ std::optional<TransportReading> JackLink::readOnce(std::string* error) {
     return reading(state, pos);
 }
 
-TransportReading JackLink::transport() const {
+TransportReading JackClient::transport() const {
     return {.rolling = m_rolling.load(std::memory_order_acquire),
             .bbt = m_bbt.load(std::memory_order_acquire),
             .bpm = m_bpmSeen.load(std::memory_order_acquire)};
 }
 
-std::string JackLink::clickPortName() const {
+std::string JackClient::clickPortName() const {
     return m_api->jack_port_name(m_clickPort);
 }
 
-std::string JackLink::clockPortName() const {
+std::string JackClient::clockPortName() const {
     return m_api->jack_port_name(m_clockPort);
 }
 
-int JackLink::processCallback(std::uint32_t frames, void* self) {
-    return static_cast<JackLink*>(self)->process(frames);
+int JackClient::processCallback(std::uint32_t frames, void* self) {
+    return static_cast<JackClient*>(self)->process(frames);
 }
 
-void JackLink::shutdownCallback(void* self) {
-    static_cast<JackLink*>(self)->m_gone.store(true, std::memory_order_release);
+void JackClient::shutdownCallback(void* self) {
+    static_cast<JackClient*>(self)->m_gone.store(true, std::memory_order_release);
 }
 
-int JackLink::process(std::uint32_t frames) {
+int JackClient::process(std::uint32_t frames) {
     jack_position_t pos;
     const jack_transport_state_t state = m_api->jack_transport_query(m_client, &pos);
     const TransportReading now = reading(state, pos);
@@ -155,12 +158,8 @@ int JackLink::process(std::uint32_t frames) {
                                .frame = pos.frame,
                                .bpm = beats ? now.bpm : 0.0,
                                .beats = beats.value_or(0.0)};
-    m_timelineSlot.read(&m_cycleTimeline); // a writer busy every time leaves last cycle's
-    const BeatControls controls{.following = m_following.load(std::memory_order_acquire),
-                                .metronome = m_metronome.load(std::memory_order_acquire),
-                                .click = m_click.load(std::memory_order_acquire),
-                                .bpm = m_bpm.load(std::memory_order_acquire),
-                                .timeline = m_cycleTimeline};
+    // The owner's whole decision, never half of one; with no owner, a stopped metronome.
+    const tempo::BeatSnapshot& beat = m_beats ? m_beats->read() : stoppedBeat;
     auto* audio = static_cast<float*>(m_api->jack_port_get_buffer(m_clickPort, frames));
     void* midiBuffer = m_api->jack_port_get_buffer(m_clockPort, frames);
     m_api->jack_midi_clear_buffer(midiBuffer);
@@ -172,7 +171,7 @@ int JackLink::process(std::uint32_t frames) {
     const HostCycle host{.startNs = std::int64_t(m_api->jack_frames_to_time(m_client, frameTime)) * 1000,
                          .endNs =
                              std::int64_t(m_api->jack_frames_to_time(m_client, frameTime + frames)) * 1000};
-    m_clock.process(frames, m_rate, frameTime, cycle, controls, audio, midi, host);
+    m_clock.process(frames, m_rate, cycle, beat, audio, midi, host);
     m_clicks.store(m_clock.clicksWritten(), std::memory_order_release);
     return 0;
 }

@@ -27,22 +27,27 @@ struct TransportReading {
 };
 
 // Pendrel as a JACK client: in every cycle it reads the transport and writes the click and the MIDI
-// clock (see BeatClock). The cycle hands what it read to other threads through atomics and reads the
-// window's wishes from atomics; it takes no lock, allocates nothing and makes no system call.
-class JackLink {
+// clock (see BeatClock). The cycle reads the beat's owner's last snapshot whole from its handover, and
+// hands what it read of the transport to other threads through atomics; it takes no lock, allocates
+// nothing and makes no system call.
+class JackClient {
 public:
+    using BeatHandover = tempo::TripleBuffer<tempo::BeatSnapshot>;
     struct Options {
         std::string clientName = "Pendrel";
         // The click as mono samples at the server's rate, asked for once the rate is known.
         std::function<std::vector<float>(int rate)> click;
+        // Where the cycle reads the beat: the reading end is this client's alone while it is active, and
+        // the handover must outlive it. Without one the client only reads the transport.
+        BeatHandover* beats = nullptr;
     };
 
     // Connects to the running server (never starts one: the server named by JACK_DEFAULT_SERVER, or
     // the default). Null, with the reason in *error, when libjack or the server is missing.
-    static std::unique_ptr<JackLink> open(const Options& options, std::string* error);
-    ~JackLink();
-    JackLink(const JackLink&) = delete;
-    JackLink& operator=(const JackLink&) = delete;
+    static std::unique_ptr<JackClient> open(const Options& options, std::string* error);
+    ~JackClient();
+    JackClient(const JackClient&) = delete;
+    JackClient& operator=(const JackClient&) = delete;
 
     // The transport once, without a client running cycles: for pendrel-calc.
     static std::optional<TransportReading> readOnce(std::string* error);
@@ -51,13 +56,6 @@ public:
     // The server shut down or dropped the client; nothing more will come.
     bool serverGone() const { return m_gone.load(std::memory_order_acquire); }
 
-    void setFollowing(bool on) { m_following.store(on, std::memory_order_release); }
-    void setMetronome(bool running) { m_metronome.store(running, std::memory_order_release); }
-    void setClick(bool on) { m_click.store(on, std::memory_order_release); }
-    void setTempo(int bpm) { m_bpm.store(bpm, std::memory_order_release); }
-    // The metronome's beats, which its MIDI clock and own click play (see BeatClock).
-    void setTimeline(const tempo::BeatTimeline& timeline) { m_timelineSlot.publish(timeline); }
-
     std::uint32_t sampleRate() const { return m_rate; }
     std::string clickPortName() const;
     std::string clockPortName() const;
@@ -65,7 +63,7 @@ public:
     std::uint64_t clicksWritten() const { return m_clicks.load(std::memory_order_acquire); }
 
 private:
-    JackLink() = default;
+    JackClient() = default;
     static int processCallback(std::uint32_t frames, void* self);
     static void shutdownCallback(void* self);
     int process(std::uint32_t frames);
@@ -76,20 +74,13 @@ private:
     jack_port_t* m_clockPort = nullptr;
     std::uint32_t m_rate = 0;
     BeatClock m_clock; // the cycle's alone once active
+    BeatHandover* m_beats = nullptr;
 
     std::atomic<bool> m_rolling{false};
     std::atomic<bool> m_bbt{false};
     std::atomic<double> m_bpmSeen{0};
     std::atomic<bool> m_gone{false};
     std::atomic<std::uint64_t> m_clicks{0};
-
-    std::atomic<bool> m_following{false};
-    std::atomic<bool> m_metronome{false};
-    std::atomic<bool> m_click{false};
-    std::atomic<int> m_bpm{120};
-    tempo::TimelineSlot m_timelineSlot;
-    tempo::BeatTimeline m_cycleTimeline{
-        .bpmNum = 0, .bpmDen = 1, .originNs = 0}; // the cycle's alone: the last read
 };
 
 } // namespace pendrel::sync
