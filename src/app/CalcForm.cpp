@@ -2,9 +2,8 @@
 #include "app/CalcForm.h"
 
 #include "app/AboutBox.h"
-#include "app/JackSync.h"
-#include "app/LinkSync.h"
 #include "app/MailHP.h"
+#include "app/SyncController.h"
 #include "app/TapTempoInput.h"
 #include "audio/ClickPlayer.h"
 #include "calc/Version.h"
@@ -89,6 +88,8 @@ TCalcForm::TCalcForm(const calc::Separators& separators, QWidget* parent)
             showError(MediaPlayer1->errorString());
     });
 
+    m_sync = new SyncController(this, MediaPlayer1, static_cast<int>(m_tempo.CurTempo), this);
+
     buildPages();
     buildMenus();
     ui::attachResultTools(PageControl1, m_separators, pageDescriptions());
@@ -115,7 +116,9 @@ void TCalcForm::buildPages() {
                               .TimerMetro = TimerMetro,
                               .TimeraPan = TimeraPan,
                               .MediaPlayer1 = MediaPlayer1,
-                              .showError = [this](const QString& text) { showError(text); }};
+                              .showError = [this](const QString& text) { showError(text); },
+                              .startMetronome = [this](bool fresh) { m_sync->startMetronome(fresh); },
+                              .stopMetronome = [this] { m_sync->stopMetronome(); }};
     const std::span<const PageRow> rows = pageTable();
     std::vector<std::pair<const PageRow*, QWidget*>> built;
     for (const PageRow& row : rows) {
@@ -229,27 +232,18 @@ void TCalcForm::connectPages() {
 }
 
 void TCalcForm::tempoControlChanged(int position, std::string_view source) {
-    // The user's own tempo ends following, and stands.
-    if (!m_applyingFollowed && FollowJack1 && FollowJack1->isChecked()) {
-        FollowJack1->setChecked(false);
-        FollowJack1Click(false);
-    }
-    if (m_jack)
-        m_jack->setTempo(position);
-    // A session has no master: the user's tempo is proposed to it, and Link stays on.
-    if (!m_applyingFollowed && m_link && m_link->isOn())
-        m_link->userTempo(position);
-    if (m_tapNoteShown && !m_tapOrigin) {
-        m_tapNoteShown = false;
-        setFollowingNote(QString());
-    }
+    // A user's change goes to the beat (and ends following); one the sync controller handed back is
+    // only shown.
+    if (!m_showingTempo)
+        m_sync->userTempo(position);
     m_tempo.change(position, source);
-    // The click keeps its beat through a fan-out that repeats the tempo in effect;
-    // only a new tempo starts a fresh beat. A tap lays it one beat after the tap, every time.
-    if (m_tapOrigin)
-        MediaPlayer1->setTempoAt(position, *m_tapOrigin);
-    else if (MediaPlayer1->tempo() != position)
-        MediaPlayer1->setTempo(position);
+}
+
+void TCalcForm::showTempo(int bpm) {
+    // Through the same change as a user's, so every page and mirror follows.
+    m_showingTempo = true;
+    tempoControlChanged(bpm, {});
+    m_showingTempo = false;
 }
 
 void TCalcForm::buildMenus() {
@@ -313,11 +307,11 @@ void TCalcForm::FormCreate() {
     // Every tempo control, the CM-Time page's own pair too, and the OffShift page's echo.
     m_tempo.mirrorAll();
 
-    // The click's grid starts here; the sound itself is opened once the
-    // window is shown, so the sound server never holds up the first frame.
-    // A missing file or sound device is reported then, and every page is
-    // computed either way: the calculator works without its metronome.
-    MediaPlayer1->setTempo(static_cast<int>(m_tempo.CurTempo));
+    // The click's beats run from the sync controller's making, at this tempo;
+    // the sound itself is opened once the window is shown, so the sound
+    // server never holds up the first frame. A missing file or sound device is
+    // reported then, and every page is computed either way: the calculator
+    // works without its metronome.
 
     // The transposition chart is filled first, then every page is computed.
     m_tempo.recalculateAll();
@@ -361,97 +355,37 @@ void TCalcForm::buildSyncMenu(QMenuBar* bar) {
     FollowJack1->setObjectName(s("FollowJack1"));
     FollowJack1->setCheckable(true);
     connect(FollowJack1, &QAction::triggered, this, &TCalcForm::FollowJack1Click);
-
-    m_jack = new JackSync(this);
-    connect(m_jack, &JackSync::tempoFollowed, this, &TCalcForm::followedTempo);
-    connect(m_jack, &JackSync::followingNote, this, &TCalcForm::setFollowingNote);
-    connect(m_jack, &JackSync::serverLost, this, [this](const QString& text) {
-        setFollowingNote(QString());
-        routeClick();
-        showError(text);
-    });
-    connect(m_jack, &JackSync::serverBack, this, &TCalcForm::routeClick);
-
     Link1 = sync->addAction(s("Link"));
     Link1->setObjectName(s("Link1"));
     Link1->setCheckable(true);
     connect(Link1, &QAction::triggered, this, &TCalcForm::Link1Click);
-    m_link = new LinkSync(this);
-    connect(m_link, &LinkSync::tempoFollowed, this, &TCalcForm::followedTempo);
-    connect(m_link, &LinkSync::linkNote, this, &TCalcForm::setFollowingNote);
-    connect(m_link, &LinkSync::sessionBeats, MediaPlayer1, &audio::ClickPlayer::followTimeline);
-    connect(m_link, &LinkSync::ownBeats, MediaPlayer1, &audio::ClickPlayer::leaveTimeline);
-
     QAction* tapTempo = sync->addAction(s("Tap Tempo"));
     tapTempo->setObjectName(s("TapTempo1"));
-    m_tap = new TapTempoInput(this);
-    m_tap->addMenuItem(tapTempo);
+    m_sync->tapInput()->addMenuItem(tapTempo);
     for (ui::TempoHeader* header : sharedTempoHeaders()) {
         if (header->notePicture())
-            m_tap->addPicture(header->notePicture());
+            m_sync->tapInput()->addPicture(header->notePicture());
     }
-    connect(m_tap, &TapTempoInput::tempoTapped, this, &TCalcForm::tempoTapped);
-    auto* metronome = page<ui::MetronomePage>();
-    connect(m_jack, &JackSync::clicked, metronome, &ui::MetronomePage::jackClickHeard);
-    connect(metronome, &ui::MetronomePage::runningChanged, this, [this](bool running) {
-        m_jack->setMetronome(running);
-        routeClick();
-    });
-    // One timeline for the metronome: the click player owns it, the MIDI clock plays it too.
-    m_jack->setTimeline(MediaPlayer1->timeline());
-    connect(MediaPlayer1, &audio::ClickPlayer::timelineChanged, m_jack,
-            [this] { m_jack->setTimeline(MediaPlayer1->timeline()); });
+
+    connect(m_sync, &SyncController::tempoToShow, this, &TCalcForm::showTempo);
+    connect(m_sync, &SyncController::noteChanged, this, &TCalcForm::setFollowingNote);
+    connect(m_sync, &SyncController::followingChanged, FollowJack1, &QAction::setChecked);
+    connect(m_sync, &SyncController::linkChanged, Link1, &QAction::setChecked);
+    connect(m_sync, &SyncController::error, this, &TCalcForm::showError);
+    connect(m_sync, &SyncController::jackClicked, page<ui::MetronomePage>(),
+            &ui::MetronomePage::jackClickHeard);
 }
 
 void TCalcForm::FollowJack1Click(bool checked) {
-    if (!checked) {
-        m_jack->stopFollowing();
-        routeClick();
-        return;
-    }
     QString error;
-    if (!m_jack->startFollowing(&error)) {
+    if (!m_sync->followJack(checked, &error)) {
         FollowJack1->setChecked(false);
         showError(error);
-        return;
     }
-    // Following JACK and a Link session exclude each other: the session is left once following has begun.
-    if (Link1->isChecked()) {
-        Link1->setChecked(false);
-        Link1Click(false);
-    }
-    routeClick();
 }
 
 void TCalcForm::Link1Click(bool checked) {
-    if (checked) {
-        if (FollowJack1->isChecked()) {
-            FollowJack1->setChecked(false);
-            FollowJack1Click(false);
-        }
-        m_link->start(static_cast<int>(m_tempo.CurTempo));
-    } else {
-        m_link->stop();
-        MediaPlayer1->leaveTimeline();
-    }
-    m_jack->setSessionBeats(checked);
-    routeClick();
-}
-
-void TCalcForm::followedTempo(int bpm) {
-    // Through the same change as a user's, so every page, mirror and the click follow.
-    m_applyingFollowed = true;
-    tempoControlChanged(bpm, {});
-    m_applyingFollowed = false;
-}
-
-void TCalcForm::tempoTapped(const tempo::TappedTempo& tapped, std::chrono::steady_clock::time_point lastTap) {
-    // A user's change like the spin buttons', with the click laid on the taps.
-    m_tapOrigin = lastTap;
-    tempoControlChanged(tempo::shownTappedTempo(tapped.bpm), {});
-    m_tapOrigin.reset();
-    m_tapNoteShown = true;
-    setFollowingNote(QString::fromStdString(tempo::describeTappedTempo(tapped)));
+    m_sync->setLink(checked, static_cast<int>(m_tempo.CurTempo));
 }
 
 std::vector<ui::TempoHeader*> TCalcForm::sharedTempoHeaders() const {
@@ -470,16 +404,6 @@ std::vector<ui::TempoHeader*> TCalcForm::sharedTempoHeaders() const {
 void TCalcForm::setFollowingNote(const QString& note) {
     for (ui::TempoHeader* header : sharedTempoHeaders())
         header->setFollowingNote(note);
-}
-
-void TCalcForm::routeClick() {
-    // While following a server the click is JACK's, on the transport's beats (silent while it stands);
-    // otherwise the sound server's, as ever.
-    const bool onJack = m_jack->clickOnJack();
-    const bool running = page<ui::MetronomePage>()->metroRunning();
-    m_jack->setJackClick(onJack && running);
-    if (running && MediaPlayer1->isSounding() == onJack)
-        MediaPlayer1->setSounding(!onJack);
 }
 
 } // namespace pendrel

@@ -4,13 +4,10 @@
 #include "app/PageTable.h"
 #include "calc/Format.h"
 #include "tempo/SharedTempo.h"
-#include "tempo/TapTempo.h"
 #include "ui/SharedTimecodeSettings.h"
 
 #include <QMainWindow>
 
-#include <chrono>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -29,9 +26,7 @@ namespace ui {
 class TempoHeader;
 }
 
-class JackSync;
-class LinkSync;
-class TapTempoInput;
+class SyncController;
 class TAboutBox;
 class TMailAndHP;
 
@@ -82,29 +77,21 @@ private:
     void WebSite1Click();
     TMailAndHP* MailAndHP1 = nullptr;
 
-    // The Sync menu: the shared tempo, the click and the MIDI clock follow JACK's transport.
+    // The Sync menu: following JACK's transport, a Link session and the tap; who leads the tempo is
+    // the sync controller's to decide, and the pages show what it hands back.
     void buildSyncMenu(QMenuBar* bar);
     void FollowJack1Click(bool checked);
-    void followedTempo(int bpm);
+    void Link1Click(bool checked);
+    // A tempo for the pages that is not the user's change of a control (JACK's, a session's, a tap's).
+    void showTempo(int bpm);
     void setFollowingNote(const QString& note);
     // The tempo headers of the pages whose tempo follows the shared one: not CM-Time's, which keeps
     // a tempo of its own.
     std::vector<ui::TempoHeader*> sharedTempoHeaders() const;
-    void routeClick();
-    JackSync* m_jack = nullptr;
+    SyncController* m_sync = nullptr;
     QAction* FollowJack1 = nullptr;
-    bool m_applyingFollowed = false; // the change under way is the master's or the session's, not the user's
-
-    // Sync > Link: the shared tempo, the click and the MIDI clock on a Link session's tempo and beats.
-    void Link1Click(bool checked);
-    LinkSync* m_link = nullptr;
     QAction* Link1 = nullptr;
-
-    // Sync > Tap Tempo, the tap key and the tempo headers' note pictures.
-    void tempoTapped(const tempo::TappedTempo& tapped, std::chrono::steady_clock::time_point lastTap);
-    TapTempoInput* m_tap = nullptr;
-    std::optional<std::chrono::steady_clock::time_point> m_tapOrigin; // the change under way is a tap's
-    bool m_tapNoteShown = false;
+    bool m_showingTempo = false; // the change under way is showTempo()'s, not the user's
 };
 
 } // namespace pendrel

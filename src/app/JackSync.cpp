@@ -35,7 +35,8 @@ std::vector<float> clickAt(int rate) {
 }
 } // namespace
 
-JackSync::JackSync(QObject* parent) : QObject(parent) {
+JackSync::JackSync(tempo::BeatOwner& owner, QObject* parent) : QObject(parent) {
+    owner.addHandover(&m_beats);
     m_poll.setInterval(pollIntervalMs);
     connect(&m_poll, &QTimer::timeout, this, &JackSync::poll);
     m_retry.setInterval(retryIntervalMs);
@@ -65,40 +66,29 @@ void JackSync::note(const QString& text) {
     emit followingNote(text);
 }
 
-bool JackSync::connectLink(QString* error) {
-    if (m_link)
+bool JackSync::connectClient(QString* error) {
+    if (m_client)
         return true;
-    if (closingLostLink()) {
+    if (closingLostClient()) {
         if (error)
             *error = QStringLiteral("the JACK server that went away is still being let go");
         return false;
     }
     std::string why;
-    m_link = sync::JackClient::open({.clientName = "Pendrel", .click = &clickAt}, &why);
-    if (!m_link) {
+    m_client = sync::JackClient::open({.clientName = "Pendrel", .click = &clickAt, .beats = &m_beats}, &why);
+    if (!m_client) {
         if (error)
             *error = QString::fromStdString(why);
         return false;
     }
     m_clicksSeen = 0;
-    pushControls();
     m_poll.start();
     return true;
 }
 
-void JackSync::pushControls() {
-    if (!m_link)
-        return;
-    m_link->setTempo(m_bpm);
-    m_link->setTimeline(m_timeline);
-    m_link->setFollowing(m_following);
-    m_link->setClick((m_following || m_sessionBeats) && m_jackClick);
-    m_link->setMetronome(m_metronome);
-}
-
 bool JackSync::startFollowing(QString* error) {
     QString why;
-    if (!connectLink(&why)) {
+    if (!connectClient(&why)) {
         if (error)
             *error = QStringLiteral("Pendrel cannot follow JACK's tempo: %1.").arg(why);
         return false;
@@ -106,7 +96,6 @@ bool JackSync::startFollowing(QString* error) {
     m_following = true;
     m_follower.restart();
     m_note.clear();
-    pushControls();
     poll(); // a tempo already published shows at once
     return true;
 }
@@ -115,57 +104,34 @@ void JackSync::stopFollowing() {
     m_following = false;
     if (!m_metronome)
         m_retry.stop();
-    pushControls();
     note(QString());
-    // The link stays for the MIDI clock while the metronome runs.
+    // The client stays for the MIDI clock while the metronome runs.
     if (!m_metronome) {
         m_poll.stop();
-        m_link.reset();
+        m_client.reset();
     }
 }
 
 void JackSync::setMetronome(bool running) {
     m_metronome = running;
-    // The MIDI clock runs whether following or not, wherever a server is there; none is no fault.
     if (running)
-        connectLink(nullptr);
-    pushControls();
-}
-
-void JackSync::setTempo(int bpm) {
-    m_bpm = bpm;
-    pushControls();
-}
-
-void JackSync::setTimeline(const tempo::BeatTimeline& timeline) {
-    m_timeline = timeline;
-    pushControls();
-}
-
-void JackSync::setSessionBeats(bool on) {
-    m_sessionBeats = on;
-    pushControls();
-}
-
-void JackSync::setJackClick(bool on) {
-    m_jackClick = on;
-    pushControls();
+        connectClient(nullptr);
 }
 
 void JackSync::poll() {
-    if (!m_link)
+    if (!m_client)
         return;
-    if (m_link->serverGone()) {
-        linkLost();
+    if (m_client->serverGone()) {
+        clientLost();
         return;
     }
-    if (const std::uint64_t clicks = m_link->clicksWritten(); clicks != m_clicksSeen) {
+    if (const std::uint64_t clicks = m_client->clicksWritten(); clicks != m_clicksSeen) {
         m_clicksSeen = clicks;
         emit clicked();
     }
     if (!m_following)
         return;
-    const sync::TransportReading now = m_link->transport();
+    const sync::TransportReading now = m_client->transport();
     // Stopped, or no master publishing: the last tempo stands.
     if (!now.rolling || !now.bbt)
         return;
@@ -174,11 +140,11 @@ void JackSync::poll() {
         emit tempoFollowed(shown->bpm);
 }
 
-void JackSync::linkLost() {
+void JackSync::clientLost() {
     // Closing a client whose server is gone can wait on libjack's timeout for seconds: it closes on a
     // thread of its own, so the window never stands still for it.
     m_closing = std::make_shared<std::atomic<bool>>(true);
-    std::thread([dead = std::move(m_link), closing = m_closing]() mutable {
+    std::thread([dead = std::move(m_client), closing = m_closing]() mutable {
         dead.reset();
         closing->store(false, std::memory_order_release);
     }).detach();
@@ -191,6 +157,8 @@ void JackSync::linkLost() {
         note(QString());
         emit serverLost(QStringLiteral("The JACK server went away. Pendrel keeps the tempo it has and "
                                        "follows again when the server is back."));
+    } else {
+        emit serverLost(QString());
     }
 }
 
@@ -199,7 +167,7 @@ void JackSync::retry() {
         m_retry.stop();
         return;
     }
-    if (!connectLink(nullptr))
+    if (!connectClient(nullptr))
         return;
     m_retry.stop();
     m_follower.restart();

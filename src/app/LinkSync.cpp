@@ -37,11 +37,12 @@ QString LinkSync::alone() {
     return QStringLiteral("Link: no other peers");
 }
 
-QString LinkSync::belowText(int bpm, double sessionBpm) {
+QString LinkSync::belowText(double bpm, double sessionBpm) {
+    // The user's tempo as the pages show it: whole.
     return QStringLiteral("Link: a session takes %1 to %2 bpm; %3 bpm stays here and the session keeps %4")
         .arg(int(link::LinkSession::lowestBpm))
         .arg(int(link::LinkSession::highestBpm))
-        .arg(bpm)
+        .arg(sync::TempoFollower::round(bpm).bpm)
         .arg(QString::fromStdString(sync::TempoFollower::describe(sessionBpm)));
 }
 
@@ -74,7 +75,7 @@ void LinkSync::stop() {
     note(QString());
 }
 
-void LinkSync::userTempo(int bpm) {
+void LinkSync::userTempo(double bpm) {
     if (!m_session)
         return;
     if (!m_session->propose(bpm)) {
@@ -91,7 +92,7 @@ void LinkSync::userTempo(int bpm) {
     m_own = false;
     m_ownFrom = 0;
     // The session now has the user's tempo: reading it back is no change to show.
-    m_follower.accept(bpm);
+    m_follower.accept(sync::TempoFollower::round(bpm).bpm);
     if (m_on)
         poll();
 }
@@ -115,7 +116,7 @@ void LinkSync::poll() {
         if (const auto shown = m_follower.update(now.bpm, tempo::monotonicMs()))
             emit tempoFollowed(shown->bpm);
     }
-    if (!link::sameBeats(m_beats, now.timeline, beatsToleranceNs)) {
+    if (now.timeline.valid() && !link::sameBeats(m_beats, now.timeline, beatsToleranceNs)) {
         m_beats = now.timeline;
         emit sessionBeats(m_beats);
     }

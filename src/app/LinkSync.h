@@ -39,15 +39,15 @@ public:
     bool hasSession() const { return m_session != nullptr; }
     link::LinkSession* session() const { return m_session.get(); }
 
-    // A tempo the user set: proposed to the session.
-    void userTempo(int bpm);
+    // A tempo the user set, exact (a tapped tempo is not whole): proposed to the session.
+    void userTempo(double bpm);
 
     // The tempo headers' note: "Link: 97.30 bpm, 2 peers".
     static QString sessionText(double exact, std::size_t peers);
     static QString alone();
     // A tempo below what a session takes: "Link: a session takes 20 to 999 bpm; 15 bpm stays here and
     // the session keeps 97.30 bpm".
-    static QString belowText(int bpm, double sessionBpm);
+    static QString belowText(double bpm, double sessionBpm);
 
 signals:
     // A new whole tempo to show, through the tempo's normal change.

@@ -129,8 +129,11 @@ constexpr std::array<PageRow, 15> pageRows = {{
      .menuItem = "Metronome1",
      .menuCaption = calc::metronomeTitle.menuCaption,
      .build = [](const PageContext& c) -> QWidget* {
-         return new ui::MetronomePage(
-             {.TimerMetro = c.TimerMetro, .MediaPlayer1 = c.MediaPlayer1, .showError = c.showError});
+         return new ui::MetronomePage({.TimerMetro = c.TimerMetro,
+                                       .MediaPlayer1 = c.MediaPlayer1,
+                                       .showError = c.showError,
+                                       .start = c.startMetronome,
+                                       .stop = c.stopMetronome});
      },
      .tempoMirrors = metronomeMirrors,
      .mirrorStep = 5,

@@ -34,6 +34,9 @@ struct PageContext {
     QTimer* TimeraPan = nullptr;
     audio::ClickPlayer* MediaPlayer1 = nullptr;
     std::function<void(const QString&)> showError;
+    // The metronome's Start (`fresh`: from stopped) and Stop, for the beat's owner.
+    std::function<void(bool fresh)> startMetronome;
+    std::function<void()> stopMetronome;
 };
 
 // One page of the window: everything the window, the shared tempo and the

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pendrel {
 namespace {
@@ -103,10 +104,7 @@ void TapTempoInput::tap(std::optional<unsigned long> eventMs) {
     // delivery that even the least offset still holds. Another clock is mapped by that least offset.
     const bool sameClock = *m_offsetMs >= 0.0 && *m_offsetMs < sameClockWithinMs;
     const double lastTapMs = atMs + (sameClock ? 0.0 : *m_offsetMs);
-    const auto lastTap =
-        std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double, std::milli>(lastTapMs)));
-    emit tempoTapped(*tapped, lastTap);
+    emit tempoTapped(*tapped, std::llround(lastTapMs * 1e6));
 }
 
 } // namespace pendrel

@@ -42,8 +42,9 @@ public:
     void tap(std::optional<unsigned long> eventMs);
 
 signals:
-    // From the second tap of a series on: the estimate, and the last tap on the monotonic clock.
-    void tempoTapped(const tempo::TappedTempo& tapped, std::chrono::steady_clock::time_point lastTap);
+    // From the second tap of a series on: the estimate, and the last tap on the beat's clock
+    // (tempo::monotonicNs).
+    void tempoTapped(const tempo::TappedTempo& tapped, qint64 lastTapNs);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -95,8 +95,8 @@ bool PulseClick::waitConnected(int timeoutMs, std::string* error) {
                 return m_connection == Connection::Up;
             }
             if (std::chrono::steady_clock::now() >= deadline) {
-                connectionFailed("the sound server did not answer within " + std::to_string(timeoutMs / 1000) +
-                           " s");
+                connectionFailed("the sound server did not answer within " +
+                                 std::to_string(timeoutMs / 1000) + " s");
                 if (error)
                     *error = m_error;
                 return false;
@@ -421,6 +421,5 @@ void PulseClick::clickHeard(std::int64_t beat) {
     if (m_events.clickHeard)
         m_events.clickHeard(beat);
 }
-
 
 } // namespace pendrel::audio

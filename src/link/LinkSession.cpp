@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace pendrel::link {
 
@@ -57,13 +58,26 @@ LinkSession::Reading LinkSession::read() const {
     Reading reading;
     reading.bpm = state.tempo();
     reading.peers = m_peer->link.numPeers();
+    // What a peer sent is checked here, where it enters, whatever the library makes of it first: a
+    // tempo outside what a session takes, or a bar line whose time does not fit the monotonic clock's
+    // nanoseconds, gives no beats (a timeline of no tempo, which the beat's owner refuses).
+    reading.timeline = {.bpmNum = 0, .bpmDen = 1, .originNs = 0, .shared = true};
+    if (!std::isfinite(reading.bpm) || reading.bpm < lowestBpm || reading.bpm > highestBpm)
+        return reading;
     // The session's beat is a whole number of microseconds; the timeline keeps it as a fraction,
     // 60'000'000 / that length beats a minute, so its beats fall where the session's do, to the microsecond.
     const std::int64_t beatUs = std::llround(60e6 / reading.bpm);
-    const double bar = std::floor(state.beatAtTime(now, quantum) / quantum) * quantum;
+    const double beat = state.beatAtTime(now, quantum);
+    if (!std::isfinite(beat))
+        return reading;
+    const double bar = std::floor(beat / quantum) * quantum;
+    const std::int64_t barUs = state.timeAtBeat(bar, quantum).count();
+    constexpr std::int64_t mostUs = std::numeric_limits<std::int64_t>::max() / 1000;
+    if (barUs <= -mostUs || barUs >= mostUs)
+        return reading;
     reading.timeline = {.bpmNum = 60'000'000,
                         .bpmDen = std::max<std::int64_t>(1, beatUs),
-                        .originNs = std::int64_t(state.timeAtBeat(bar, quantum).count()) * 1000,
+                        .originNs = barUs * 1000,
                         .shared = true};
     return reading;
 }

@@ -201,7 +201,8 @@ void BeatClock::takeTimeline(const tempo::BeatTimeline& timeline, std::uint32_t 
     sendDue(std::min(timeline.originNs, host.endNs), frames, host, click, written, audio, midi);
     // The new timeline goes on from its first clock more than half a clock after the last one sent: a
     // session's beats moved by microseconds neither repeat that clock nor skip the next.
-    const std::int64_t halfClock = (timeline.stepNs(2, 2 * clocksPerBeat) - timeline.stepNs(0, 2 * clocksPerBeat)) / 2;
+    const std::int64_t halfClock =
+        (timeline.stepNs(2, 2 * clocksPerBeat) - timeline.stepNs(0, 2 * clocksPerBeat)) / 2;
     std::int64_t next = timeline.firstStepAfter(m_lastSentNs + halfClock, clocksPerBeat);
     // Beat 0 of the user's beats is the moment of the change itself, which is never played.
     if (!timeline.shared)
@@ -221,17 +222,15 @@ void BeatClock::sendDue(std::int64_t untilNs, std::uint32_t frames, const HostCy
         // The first frame whose host time is at or after the clock's; a clock already due goes out at the
         // cycle's first frame (or after the last one sent here: a MIDI buffer's events run forward).
         const std::int64_t into = std::max<std::int64_t>(0, at - host.startNs);
-        const auto offset = std::max(
-            lastOffset,
-            static_cast<std::uint32_t>(std::min<std::int64_t>(frames - 1, (into * frames + span - 1) / span)));
+        const auto offset = std::max(lastOffset, static_cast<std::uint32_t>(std::min<std::int64_t>(
+                                                     frames - 1, (into * frames + span - 1) / span)));
         lastOffset = offset;
         const bool beat = m_nextStep % clocksPerBeat == 0;
         if (beat && click)
             startClick(written, offset, audio);
         // On a session's beats the MIDI clock starts on a bar line, so a receiver's bars are the session's.
-        const bool mayStart =
-            beat && (!m_timeline.shared ||
-                     m_nextStep % (clocksPerBeat * tempo::BeatTimeline::sessionBar) == 0);
+        const bool mayStart = beat && (!m_timeline.shared ||
+                                       m_nextStep % (clocksPerBeat * tempo::BeatTimeline::sessionBar) == 0);
         tick(offset, mayStart, midi);
         m_lastSentNs = at;
     }

@@ -48,7 +48,7 @@ private:
 
     std::array<Slot, 3> m_slots;
     alignas(64) std::atomic<std::uint8_t> m_middle{1};
-    alignas(64) std::uint8_t m_back = 2; // the writer's alone
+    alignas(64) std::uint8_t m_back = 2;  // the writer's alone
     alignas(64) std::uint8_t m_front = 0; // the reader's alone
 };
 

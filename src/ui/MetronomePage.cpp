@@ -48,37 +48,30 @@ void MetronomePage::Button1Click() {
     audio::ClickPlayer* player = m_targets.MediaPlayer1;
     // The sound may have come back since start-up or since the device failed: try once more. If it
     // still cannot sound, say so once and stay stopped, rather than swing in silence.
-    bool reopened = false;
-    if (!player->isOpen()) {
-        if (!player->open()) {
-            Button2Click();
-            m_targets.showError(player->errorString());
-            return;
-        }
-        reopened = true;
+    if (!player->isOpen() && !player->open()) {
+        Button2Click();
+        m_targets.showError(player->errorString());
+        return;
     }
 
     const bool fromStopped = !m_targets.TimerMetro->isActive();
     MetroPhase = 1;
     if (fromStopped)
         m_targets.TimerMetro->start();
-    if (!MetroRunning || reopened) {
-        // From idle the silent beat is already running: the first click falls on its next beat.
-        // From stopped a fresh beat starts, its first click one beat after the press.
-        if (fromStopped)
-            player->restartBeat();
-        player->setSounding(true);
-    }
+    // From idle the silent beat is already running: the first click falls on its next beat. From
+    // stopped a fresh beat starts, its first click one beat after the press. A player opened again
+    // while running picks the beats up by itself.
+    if (!MetroRunning && m_targets.start)
+        m_targets.start(fromStopped);
     MetroRunning = true;
-    emit runningChanged(true);
 }
 
 void MetronomePage::Button2Click() {
     m_targets.TimerMetro->stop();
     MetroRunning = false;
-    m_targets.MediaPlayer1->setSounding(false);
+    if (m_targets.stop)
+        m_targets.stop();
     copyPicture(Metro0, Metro1);
-    emit runningChanged(false);
 }
 
 void MetronomePage::clickHeard() {

@@ -15,12 +15,15 @@ namespace pendrel::ui {
 
 class TempoHeader;
 
-// What the metronome drives besides its own controls: the window's beat timer,
-// its click player and its error box.
+// What the metronome drives besides its own controls: the window's beat timer, its click player (opened
+// here when it is not), its error box, and the beat's owner, to which Start and Stop go.
 struct MetronomeTargets {
     QTimer* TimerMetro = nullptr;
     audio::ClickPlayer* MediaPlayer1 = nullptr;
     std::function<void(const QString&)> showError;
+    // `fresh`: from stopped, a new count of beats; from idle, the running beats' next.
+    std::function<void(bool fresh)> start;
+    std::function<void()> stop;
 };
 
 // The Metronome page: Start and Stop, and a small metronome whose pendulum swings
@@ -49,10 +52,6 @@ public:
     // A click written by JACK's client reached the output: the pendulum swings as for the sound
     // server's.
     void jackClickHeard() { clickHeard(); }
-
-signals:
-    // After Start and after Stop, for whoever else keeps the beat (JACK's click and MIDI clock).
-    void runningChanged(bool running);
 
 private:
     // A click of the running metronome reached the listener.

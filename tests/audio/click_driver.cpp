@@ -14,6 +14,7 @@
 //   first beat=<index of the first click heard after Start>
 //   tapped origin_us=<the 120 grid's origin> taps=<us>,<us>,... stop_us=<when Stop came>   (--taps;
 //                             monotonic microseconds)
+#include "OwnedBeat.h"
 #include "audio/ClickPlayer.h"
 #include "tempo/TapTempo.h"
 
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
     parser.process(app);
 
     ClickPlayer player;
+    pendrel::testing::OwnedBeat beat(player);
     qint64 heard = 0;
     QObject::connect(&player, &ClickPlayer::clickAudible, &app, [&heard](qint64) { ++heard; });
     QObject::connect(&player, &ClickPlayer::deviceFailed, &app,
@@ -162,8 +164,8 @@ int main(int argc, char** argv) {
 
     if (parser.isSet(startAfterIdle)) {
         const int bpm = parser.value(tempo).toInt();
-        player.setTempo(bpm);
-        player.restartBeat();
+        beat.tempo(bpm);
+        beat.restart();
         const std::int64_t origin = monotonicUs();
         runFor(int(parser.value(startAfterIdle).toDouble() * 1000));
         // The grid has run on silently; Start 110 ms before its next beat that is at least that far off.
@@ -174,11 +176,11 @@ int main(int argc, char** argv) {
         while (monotonicUs() < pressAt) {
         }
         const std::int64_t before = origin + std::int64_t(k * beatUs) - monotonicUs();
-        player.setSounding(true);
+        beat.start();
         say(QStringLiteral("pressed beat=%1 before_ms=%2").arg(k).arg(before / 1000));
         waitForBeat(k + 5, 10000);
         runFor(int(beatUs / 4000));
-        player.setSounding(false);
+        beat.stop();
         runFor(300);
         say(QStringLiteral("first beat=%1").arg(firstBeat));
         sayEnd();
@@ -187,33 +189,29 @@ int main(int argc, char** argv) {
 
     if (parser.isSet(startAfterOpen)) {
         runFor(parser.value(startAfterOpen).toInt());
-        player.setTempo(parser.value(tempo).toInt());
-        player.restartBeat();
-        player.setSounding(true);
+        beat.startFresh(parser.value(tempo).toInt());
         say(QStringLiteral("started origin_us=%1").arg(monotonicUs()));
         waitForBeat(4, 10000);
         runFor(int(15'000 / parser.value(tempo).toInt())); // a quarter beat
-        player.setSounding(false);
+        beat.stop();
         runFor(300);
         sayEnd();
         return 0;
     }
 
     if (parser.isSet(changes)) {
-        player.setTempo(120);
-        player.restartBeat();
-        player.setSounding(true);
+        beat.startFresh(120);
         say(QStringLiteral("started origin_us=%1").arg(monotonicUs()));
         runFor(1300);
-        player.setTempo(97);
+        beat.tempo(97);
         runFor(1300);
-        player.restartBeat();
+        beat.restart();
         runFor(1300);
-        player.setTempo(240);
+        beat.tempo(240);
         runFor(1300);
         waitForBeat(0, 2000);
         runFor(60);
-        player.setSounding(false);
+        beat.stop();
         runFor(300);
         sayEnd();
         return 0;
@@ -225,8 +223,9 @@ int main(int argc, char** argv) {
             return duration_cast<microseconds>(t.time_since_epoch()).count();
         };
         const auto origin = steady_clock::now();
-        player.setTempoAt(120, origin);
-        player.setSounding(true);
+        beat.tempo(120);
+        beat.restart(pendrel::tempo::toMonotonicNs(origin));
+        beat.start();
         runFor(2100);
         pendrel::tempo::TapSeries series;
         const auto first = steady_clock::now() + milliseconds(100);
@@ -240,12 +239,13 @@ int main(int argc, char** argv) {
             }
             series.tap(duration<double>(at.time_since_epoch()).count());
             if (const auto tapped = series.estimate())
-                player.setTempoAt(pendrel::tempo::shownTappedTempo(tapped->bpm), at);
+                beat.owner.propose(
+                    pendrel::tempo::BeatProposal::tap(tapped->bpm, pendrel::tempo::toMonotonicNs(at)));
             times << QString::number(usOf(at));
         }
         runFor(3000);
         const auto stop = steady_clock::now();
-        player.setSounding(false);
+        beat.stop();
         runFor(300);
         say(QStringLiteral("tapped origin_us=%1 taps=%2 stop_us=%3")
                 .arg(usOf(origin))
@@ -256,9 +256,7 @@ int main(int argc, char** argv) {
     }
 
     if (parser.isSet(fadeStop)) {
-        player.setTempo(parser.value(tempo).toInt());
-        player.restartBeat();
-        player.setSounding(true);
+        beat.startFresh(parser.value(tempo).toInt());
         // The third click heard (a stream just made may start a beat or two late).
         {
             QEventLoop loop;
@@ -270,7 +268,7 @@ int main(int argc, char** argv) {
             loop.exec();
         }
         runFor(parser.value(fadeStop).toInt());
-        player.setSounding(false);
+        beat.stop();
         runFor(1000);
         sayEnd();
         return 0;
@@ -278,9 +276,7 @@ int main(int argc, char** argv) {
 
     if (parser.isSet(untilFailure) || parser.isSet(retryOpen)) {
         // Start from stopped; a lost server is picked up again by the player itself.
-        player.setTempo(parser.value(tempo).toInt());
-        player.restartBeat();
-        player.setSounding(true);
+        beat.startFresh(parser.value(tempo).toInt());
         say(QStringLiteral("started origin_us=%1").arg(monotonicUs()));
         runFor(parser.isSet(retryOpen) ? 5000 : int(parser.value(untilFailure).toDouble() * 1000));
         sayEnd();
@@ -289,9 +285,7 @@ int main(int argc, char** argv) {
 
     if (parser.isSet(stopStart)) {
         runFor(300);
-        player.setTempo(120);
-        player.restartBeat();
-        player.setSounding(true);
+        beat.startFresh(120);
         // Stop while beat 5 is already rendered and queued: it must not be heard.
         QEventLoop untilFourth;
         QObject::connect(&player, &ClickPlayer::clickAudible, &untilFourth, [&](qint64 beat) {
@@ -301,7 +295,7 @@ int main(int argc, char** argv) {
         QTimer::singleShot(10000, &untilFourth, &QEventLoop::quit);
         untilFourth.exec();
         runFor(300);
-        player.setSounding(false);
+        beat.stop();
         const qint64 heardAtStop = heard;
         runFor(100); // the fade-out of a sounding click, then the stream is corked
         say(QStringLiteral("stopped after=%1 streaming=%2")
@@ -309,9 +303,9 @@ int main(int argc, char** argv) {
                 .arg(player.isStreaming() ? 1 : 0));
         runFor(1200);
         // Start from idle: the grid has run on silently, the next click is on it.
-        player.setSounding(true);
+        beat.start();
         runFor(2000);
-        player.setSounding(false);
+        beat.stop();
         runFor(300);
         sayEnd();
         return 0;
@@ -322,25 +316,23 @@ int main(int argc, char** argv) {
         const int bpm = text.toInt();
         heard = 0;
         // Start from stopped: a fresh grid, first click one beat from now.
-        player.setTempo(bpm);
-        player.restartBeat();
-        player.setSounding(true);
+        beat.startFresh(bpm);
         QElapsedTimer sinceStart;
         sinceStart.start();
         // Stop half a beat after a click: a Stop at the very instant a click begins may or may not let
         // it be heard (within the server's latency), and the count below must not depend on a race.
         // The busy spells end well before that moment, so a late timer cannot move the Stop onto the
         // next click.
-        const double beat = 60.0 / bpm;
+        const double beatSeconds = 60.0 / bpm;
         const double wanted =
-            std::max(parser.value(seconds).toDouble(), parser.value(minBeats).toDouble() * beat);
-        const qint64 stopAt = qint64((std::floor(wanted / beat) + 0.5) * beat * 1000);
+            std::max(parser.value(seconds).toDouble(), parser.value(minBeats).toDouble() * beatSeconds);
+        const qint64 stopAt = qint64((std::floor(wanted / beatSeconds) + 0.5) * beatSeconds * 1000);
         if (hog.isActive()) {
             runFor(int(std::max<qint64>(0, stopAt - 400 - sinceStart.elapsed())));
             hog.stop();
         }
         runFor(int(std::max<qint64>(0, stopAt - sinceStart.elapsed())));
-        player.setSounding(false);
+        beat.stop();
         if (parser.isSet(busy))
             hog.start(260);
         runFor(parser.value(gap).toInt());

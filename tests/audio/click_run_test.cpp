@@ -149,14 +149,12 @@ public:
     void arm(Timer timer, std::uint64_t atUs) override { m_timers[std::size_t(timer)] = atUs; }
     void disarm(Timer timer) override { m_timers[std::size_t(timer)].reset(); }
     void clickHeard(std::int64_t beat) override { m_reports.push_back({beat, m_now}); }
-    void timelineMoved(const BeatTimeline& timeline) override { m_moved = timeline; }
 
     struct Report {
         std::int64_t beat;
         std::uint64_t atUs;
     };
     const std::vector<Report>& reports() const { return m_reports; }
-    const std::optional<BeatTimeline>& moved() const { return m_moved; }
 
 private:
     void thaw() {
@@ -216,7 +214,6 @@ private:
     std::array<std::optional<std::uint64_t>, 3> m_timers{};
     std::vector<std::uint64_t> m_onsets;
     std::vector<Report> m_reports;
-    std::optional<BeatTimeline> m_moved;
     std::uint64_t m_frozenFrom = 0;
     std::optional<std::uint64_t> m_frozenUntil;
     bool m_readKeepsPace = true;
@@ -333,7 +330,6 @@ TEST_P(ClickRunScript, every_click_heard_lies_on_the_timeline_in_force_once_and_
     run.setSounding(false);
     server.runUntil(stopAt + 500'000);
 
-    EXPECT_FALSE(server.moved()) << "the timeline was moved";
     EXPECT_FALSE(run.isUncorked()) << "Stop left the stream playing";
 
     // Every onset on a beat of the timeline in force when it is heard.

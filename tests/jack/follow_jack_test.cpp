@@ -275,7 +275,7 @@ private slots:
         m_master.stop();
         m_server.terminate();
         auto* jack = window().findChild<pendrel::JackSync*>();
-        QTRY_VERIFY_WITH_TIMEOUT(m_server.ended() && !jack->closingLostLink(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.ended() && !jack->closingLostClient(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(dialogTexts().size(), 1, 5000);
         QVERIFY(dialogTexts().first().contains(QStringLiteral("went away")));
         QVERIFY(follow()->isChecked());
@@ -295,14 +295,15 @@ private slots:
     void a_lost_server_is_retried_while_its_box_waits() {
         m_server = startJackServer("window");
         m_master = startMaster(TIMEBASE_MASTER, "97.3");
-        pendrel::JackSync sync;
+        pendrel::tempo::BeatOwner owner;
+        pendrel::JackSync sync(owner);
         int shown = 0;
         bool followedWhileBoxWaits = false;
         connect(&sync, &pendrel::JackSync::tempoFollowed, this, [&](int bpm) { shown = bpm; });
         connect(&sync, &pendrel::JackSync::serverLost, this, [&](const QString&) {
             // The server comes back while the box stands unanswered (once Pendrel has let go of the
             // old one: this process's own probes share libjack with it).
-            QVERIFY(waitFor([&] { return m_server.ended() && !sync.closingLostLink(); }, 20000));
+            QVERIFY(waitFor([&] { return m_server.ended() && !sync.closingLostClient(); }, 20000));
             m_server = startJackServer("window");
             m_master = startMaster(TIMEBASE_MASTER, "133.5");
             QEventLoop box;
@@ -329,12 +330,17 @@ private slots:
     void the_clock_and_the_jack_click_come_back_after_a_server_restart() {
         QFETCH(bool, following);
         m_server = startJackServer("window");
-        pendrel::JackSync sync;
+        using pendrel::tempo::BeatProposal;
+        pendrel::tempo::BeatOwner owner;
+        pendrel::JackSync sync(owner);
         QString error;
-        if (following)
+        if (following) {
             QVERIFY2(sync.startFollowing(&error), qPrintable(error));
-        sync.setJackClick(following);
+            owner.propose(BeatProposal::source(pendrel::tempo::BeatSource::JackTransport));
+            owner.propose(BeatProposal::route(true));
+        }
         sync.setMetronome(true);
+        owner.propose(BeatProposal::start(true));
         // At 120 bpm: clocks every 20.8 ms, a click every half second.
         auto heard = [following] {
             Capture capture;
@@ -354,7 +360,7 @@ private slots:
         QVERIFY(heard());
         for (int restart = 1; restart <= 2; ++restart) {
             m_server.terminate();
-            QTRY_VERIFY_WITH_TIMEOUT(m_server.ended() && !sync.closingLostLink(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(m_server.ended() && !sync.closingLostClient(), 20000);
             m_server = startJackServer("window");
             QTRY_COMPARE_WITH_TIMEOUT(portsOf("Pendrel").size(), std::size_t(2), 5000);
             QVERIFY2(heard(), qPrintable(QStringLiteral("after restart %1").arg(restart)));

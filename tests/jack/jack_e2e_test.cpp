@@ -7,6 +7,7 @@
 
 #include "sync/BeatClock.h"
 #include "sync/JackClient.h"
+#include "tempo/BeatOwner.h"
 
 #include <gtest/gtest.h>
 #include <jack/midiport.h>
@@ -62,8 +63,9 @@ protected:
     }
     void startLink() {
         std::string error;
-        link =
-            sync::JackClient::open({.clientName = "Pendrel", .click = [](int) { return testClick(); }}, &error);
+        owner.addHandover(&beats);
+        link = sync::JackClient::open(
+            {.clientName = "Pendrel", .click = [](int) { return testClick(); }, .beats = &beats}, &error);
         ASSERT_TRUE(link) << error;
         capture = std::make_unique<Capture>();
         ASSERT_TRUE(capture->connect(link->clickPortName(), link->clockPortName()));
@@ -76,6 +78,9 @@ protected:
     }
     Child server;
     Child master;
+    // The beat's owner, as the window's: the client's cycle reads its decisions.
+    tempo::BeatOwner owner{120};
+    tempo::TripleBuffer<tempo::BeatSnapshot> beats;
     std::unique_ptr<sync::JackClient> link;
     std::unique_ptr<Capture> capture;
 };
@@ -83,10 +88,10 @@ protected:
 TEST_F(JackEngine, click_and_clock_fall_on_the_transport_beats_to_the_frame_across_a_relocate) {
     master = startMaster(TIMEBASE_MASTER, "97.3");
     startLink();
-    link->setTempo(97);
-    link->setFollowing(true);
-    link->setClick(true);
-    link->setMetronome(true);
+    owner.propose(tempo::BeatProposal::tempo(97));
+    owner.propose(tempo::BeatProposal::source(tempo::BeatSource::JackTransport));
+    owner.propose(tempo::BeatProposal::route(true));
+    owner.propose(tempo::BeatProposal::start(false));
     sleepSeconds(14);
     master.send("locate 1000000"); // not on a beat: 33.78 beats in
     sleepSeconds(14);
@@ -143,27 +148,27 @@ TEST_F(JackEngine, click_and_clock_fall_on_the_transport_beats_to_the_frame_acro
     EXPECT_EQ(jumps, 1);
 }
 
-TEST_F(JackEngine, midi_clock_on_the_metronomes_own_grid_when_not_following) {
+TEST_F(JackEngine, midi_clock_on_the_owners_beats_when_not_following) {
     startLink();
-    link->setTempo(97);
-    link->setMetronome(true);
+    owner.propose(tempo::BeatProposal::tempo(97));
+    owner.propose(tempo::BeatProposal::start(true));
     sleepSeconds(4);
-    link->setMetronome(false);
+    owner.propose(tempo::BeatProposal::stop());
     sleepSeconds(0.5);
     const std::vector<Event> events = capture->recorded();
     ASSERT_GE(events.size(), 3u);
     EXPECT_EQ(events.front().byte, sync::midiStart);
     EXPECT_EQ(events.back().byte, sync::midiStop);
-    // Clock 24 (the first beat) came with the Start; clock k lies ceil(k * 2880000 / (97 * 24)) frames
-    // after the grid's origin.
-    const std::int64_t origin = std::int64_t(events.front().absoluteFrame) - ceilFrame(24, 2880000, 97 * 24);
-    std::int64_t k = 24;
+    // Clock 24 (the first beat) came with the Start; clock k lies k * 2880000 / (97 * 24) frames after the
+    // beats' origin, to within what the server's estimate of its clock lets a frame be placed by (a
+    // quarter of a millisecond here). Every clock is there, one after the other.
+    const double perClock = 2880000.0 / (97 * 24);
+    const double origin = double(events.front().absoluteFrame) - 24 * perClock;
     int clocks = 0;
     for (std::size_t i = 1; i + 1 < events.size(); ++i) {
         ASSERT_EQ(events[i].byte, sync::midiClock) << "event " << i;
-        EXPECT_EQ(std::int64_t(events[i].absoluteFrame) - origin, ceilFrame(k, 2880000, 97 * 24))
-            << "clock " << k;
-        ++k;
+        const std::int64_t k = 24 + std::int64_t(i) - 1;
+        EXPECT_NEAR(double(events[i].absoluteFrame) - origin, double(k) * perClock, 12.0) << "clock " << k;
         ++clocks;
     }
     // Four seconds at 97 bpm: six beats and some.

@@ -197,6 +197,18 @@ TransportCycle cycleAt(std::uint32_t frame, double bpm, bool rolling = true) {
     return {.rolling = rolling, .bbt = true, .frame = frame, .bpm = bpm, .beats = beats};
 }
 
+using pendrel::tempo::BeatSnapshot;
+using pendrel::tempo::BeatSource;
+using pendrel::tempo::BeatTimeline;
+
+// The owner's decision while following a transport with the metronome running and the click on JACK.
+BeatSnapshot followingBeat() {
+    return {.timeline = BeatTimeline::whole(97, 0),
+            .source = BeatSource::JackTransport,
+            .running = true,
+            .clickOnJack = true};
+}
+
 struct Rendered {
     std::vector<std::int64_t> clicks; // transport frames where a click starts
     std::vector<std::int64_t> clocks;
@@ -215,15 +227,14 @@ void recordMidi(void* context, std::uint32_t offset, std::uint8_t byte) {
 // position of the cycle before, as after an xrun.
 void render(BeatClock& clock, Rendered& out, std::uint32_t from, std::uint32_t frames, double bpm,
             bool rolling, std::uint32_t staleEvery = 0) {
-    const BeatControls controls{.following = true, .metronome = true, .click = true, .bpm = 97};
+    const BeatSnapshot beat = followingBeat();
     std::vector<float> audio(256);
     for (std::uint32_t at = from; at < from + frames; at += rolling ? 256 : 0) {
         std::pair<Rendered*, std::int64_t> context{&out, at};
         TransportCycle cycle = cycleAt(at, bpm, rolling);
         if (staleEvery && (at / 256) % staleEvery == 0 && at >= from + 256)
             cycle.beats = cycleAt(at - 256, bpm).beats;
-        clock.process(256, 48000, at, cycle, controls, audio.data(),
-                      {.context = &context, .write = &recordMidi});
+        clock.process(256, 48000, cycle, beat, audio.data(), {.context = &context, .write = &recordMidi});
         for (std::uint32_t i = 0; i < 256; ++i)
             if (audio[i] == 1.0f)
                 out.clicks.push_back(std::int64_t(at) + i);
@@ -272,31 +283,6 @@ TEST(BeatClock, a_master_late_by_a_cycle_moves_no_click) {
     EXPECT_EQ(afterXruns.clocks, onTime.clocks);
 }
 
-// Following with no master publishing: the click and the clock keep the metronome's own grid in
-// JACK's frames, clock k exactly ceil(k * 2880000 / (97 * 24)) frames after Start's cycle.
-TEST(BeatClock, without_a_master_the_metronomes_own_grid_is_exact) {
-    BeatClock clock;
-    clock.setClick({1.0f});
-    Rendered out;
-    const BeatControls controls{.following = true, .metronome = true, .click = true, .bpm = 97};
-    std::vector<float> audio(256);
-    const std::uint32_t origin = 4096;
-    for (std::uint32_t at = origin; at < origin + 256 * 1000; at += 256) {
-        std::pair<Rendered*, std::int64_t> context{&out, at};
-        clock.process(256, 48000, at, {.rolling = true, .bbt = false, .frame = at}, controls, audio.data(),
-                      {.context = &context, .write = &recordMidi});
-        for (std::uint32_t i = 0; i < 256; ++i)
-            if (audio[i] == 1.0f)
-                out.clicks.push_back(std::int64_t(at) + i);
-    }
-    ASSERT_FALSE(out.clocks.empty());
-    for (std::size_t i = 0; i < out.clocks.size(); ++i)
-        EXPECT_EQ(out.clocks[i] - origin, (std::int64_t(24 + i) * 2880000 + 97 * 24 - 1) / (97 * 24)) << i;
-    for (std::size_t n = 0; n < out.clicks.size(); ++n)
-        EXPECT_EQ(out.clicks[n] - origin, (std::int64_t(n + 1) * 2880000 + 96) / 97) << n;
-    EXPECT_EQ(out.starts, 1);
-}
-
 // What a bad master's figures do to a cycle, as JackClient hands them on or as they might arrive.
 struct BadCycle {
     const char* name;
@@ -311,7 +297,7 @@ Rendered renderWithBadStretch(void (*spoil)(TransportCycle&)) {
     BeatClock clock;
     clock.setClick({1.0f});
     Rendered out;
-    const BeatControls controls{.following = true, .metronome = true, .click = true, .bpm = 97};
+    const BeatSnapshot beat = followingBeat();
     std::vector<float> audio(256);
     for (std::uint32_t n = 0; n < 1200; ++n) {
         const std::uint32_t at = n * 256;
@@ -319,8 +305,7 @@ Rendered renderWithBadStretch(void (*spoil)(TransportCycle&)) {
         TransportCycle cycle = cycleAt(at, 97.3);
         if (spoil && n >= 400 && n < 800)
             spoil(cycle);
-        clock.process(256, 48000, at, cycle, controls, audio.data(),
-                      {.context = &context, .write = &recordMidi});
+        clock.process(256, 48000, cycle, beat, audio.data(), {.context = &context, .write = &recordMidi});
         for (std::uint32_t i = 0; i < 256; ++i)
             if (audio[i] == 1.0f)
                 out.clicks.push_back(std::int64_t(at) + i);
@@ -337,31 +322,37 @@ TEST_P(BadFigures, leave_the_grid_in_force_as_it_was) {
     EXPECT_EQ(spoilt.stops, 0);
 }
 
-// From a fresh start on bad figures there is no grid to keep: the metronome's own tempo clicks, a
-// click a beat, no more.
+// From a fresh start on bad figures there is no grid to keep: the owner's beats click, a click a beat,
+// no more. Cycles of 240 frames at 48 kHz are 5 ms each, and frame f is heard at f * 1e9 / 48000 ns.
 TEST_P(BadFigures, at_a_fresh_start_count_as_no_master) {
     BeatClock clock;
     clock.setClick({1.0f});
     Rendered out;
-    const BeatControls controls{.following = true, .metronome = true, .click = true, .bpm = 97};
-    std::vector<float> audio(64);
-    for (std::uint32_t at = 0; at < 64 * 4500; at += 64) { // 6 s at 48 kHz
+    BeatSnapshot beat = followingBeat();
+    beat.timeline = BeatTimeline::whole(97, 1'000'000);
+    std::vector<float> audio(240);
+    for (std::uint32_t at = 0; at < 240 * 1200; at += 240) { // 6 s at 48 kHz
         std::pair<Rendered*, std::int64_t> context{&out, at};
         TransportCycle cycle = cycleAt(at, 97.3);
         GetParam().spoil(cycle);
-        clock.process(64, 48000, at, cycle, controls, audio.data(),
-                      {.context = &context, .write = &recordMidi});
-        for (std::uint32_t i = 0; i < 64; ++i)
+        const std::int64_t startNs = std::int64_t(at) * 1'000'000 / 48 + 1'000'000'000;
+        clock.process(240, 48000, cycle, beat, audio.data(), {.context = &context, .write = &recordMidi},
+                      {.startNs = startNs, .endNs = startNs + 5'000'000});
+        for (std::uint32_t i = 0; i < 240; ++i)
             if (audio[i] == 1.0f)
                 out.clicks.push_back(std::int64_t(at) + i);
     }
-    // 97 bpm for 6 s: clock k at ceil(k * 2880000 / (97 * 24)) frames, the first beat's (k = 24) with
-    // Start.
+    // Every clock of the beats from the first cycle on, the MIDI clock from the first beat on, each on the
+    // first frame at or after its host time.
     std::vector<std::int64_t> clicks, clocks;
-    for (std::int64_t k = 24; (k * 2880000 + 2327) / 2328 < 64 * 4500; ++k) {
-        clocks.push_back((k * 2880000 + 2327) / 2328);
+    for (std::int64_t k = beat.timeline.firstStepAtOrAfter(1'000'000'000, 24);; ++k) {
+        const std::int64_t frame = ((beat.timeline.stepNs(k, 24) - 1'000'000'000) * 48 + 999'999) / 1'000'000;
+        if (frame >= 240 * 1200)
+            break;
         if (k % 24 == 0)
-            clicks.push_back(clocks.back());
+            clicks.push_back(frame);
+        if (!clocks.empty() || k % 24 == 0)
+            clocks.push_back(frame);
     }
     EXPECT_EQ(out.clicks, clicks);
     EXPECT_EQ(out.clocks, clocks);
@@ -392,15 +383,15 @@ TEST(BeatClock, the_fastest_tempo_sends_no_more_than_midi_carries) {
     for (const std::uint32_t rate : {1000u, 1000000u}) {
         BeatClock clock;
         Rendered out;
-        const BeatControls controls{.following = true, .metronome = true, .click = false, .bpm = 97};
+        BeatSnapshot beat = followingBeat();
+        beat.clickOnJack = false;
         const double perFrame = 999.0 / (60.0 * rate);
         const std::uint32_t frames = rate * 10 / 64 * 64; // ten seconds, to the cycle
         for (std::uint32_t at = 0; at < frames; at += 64) {
             std::pair<Rendered*, std::int64_t> context{&out, at};
             const TransportCycle cycle{
                 .rolling = true, .bbt = true, .frame = at, .bpm = 999, .beats = at * perFrame};
-            clock.process(64, rate, at, cycle, controls, nullptr,
-                          {.context = &context, .write = &recordMidi});
+            clock.process(64, rate, cycle, beat, nullptr, {.context = &context, .write = &recordMidi});
         }
         EXPECT_NEAR(double(out.clocks.size()), std::ceil(frames * 999.0 * 24 / (60.0 * rate)), 1) << rate;
         EXPECT_LT(out.clocks.size(), 4000u) << rate;
@@ -409,23 +400,97 @@ TEST(BeatClock, the_fastest_tempo_sends_no_more_than_midi_carries) {
     }
 }
 
-// A client the server did not run for a while (its frame time jumped): the clocks it missed are not
-// sent late in one burst.
-TEST(BeatClock, missed_cycles_send_no_burst_of_clocks) {
+// A client the server did not run for a while (an xrun, this process stopped): the cycle after the
+// gap sends every clock that came due in it, late, at its first frames, and the clocks go on from there on
+// their host times; none is missing and none comes twice, so the count from Start to every beat stays 24
+// a beat. A gap longer than a second is no xrun: the clock stops and starts afresh on the next beat.
+// A correction of the server's clock estimate (a cycle whose host times step back) repeats no clock.
+struct GapCase {
+    const char* name;
+    std::int64_t gapNs;      // the cycles skipped, in host time
+    std::int64_t stepBackNs; // the next cycle's host times lie this much earlier than they should
+    bool restarts;           // the clock starts afresh after the gap
+};
+
+class BeatClockGap : public ::testing::TestWithParam<GapCase> {};
+
+TEST_P(BeatClockGap, sends_every_clock_that_came_due_and_none_twice) {
+    const GapCase& gap = GetParam();
+    constexpr std::int64_t cycleNs = 5'000'000, baseNs = 1'000'000'000;
     BeatClock clock;
-    Rendered out;
-    const BeatControls controls{.following = false, .metronome = true, .click = false, .bpm = 240};
-    std::uint32_t frameTime = 0;
-    auto cycle = [&](std::uint32_t at) {
-        std::pair<Rendered*, std::int64_t> context{&out, at};
-        clock.process(256, 48000, at, {}, controls, nullptr, {.context = &context, .write = &recordMidi});
+    clock.setClick({1.0f});
+    const BeatSnapshot beat{
+        .timeline = BeatTimeline::whole(120, baseNs), .running = true, .clickOnJack = true};
+    struct Sent {
+        std::int64_t cycleNs;
+        std::uint32_t offset;
+        std::uint8_t byte;
     };
-    for (; frameTime < 48000; frameTime += 256)
-        cycle(frameTime);
-    const std::size_t before = out.clocks.size();
-    cycle(frameTime + 48000 * 60); // a minute later
-    EXPECT_LE(out.clocks.size() - before, 2u);
+    std::vector<Sent> sent;
+    std::int64_t cycle = baseNs;
+    auto write = [](void* context, std::uint32_t offset, std::uint8_t byte) {
+        auto* c = static_cast<std::pair<std::vector<Sent>*, std::int64_t>*>(context);
+        c->first->push_back({c->second, offset, byte});
+    };
+    std::vector<float> audio(240);
+    auto run = [&](std::int64_t startNs) {
+        std::pair<std::vector<Sent>*, std::int64_t> context{&sent, startNs};
+        clock.process(240, 48000, {}, beat, audio.data(), {.context = &context, .write = write},
+                      {.startNs = startNs, .endNs = startNs + cycleNs});
+    };
+    for (; cycle < baseNs + 2'000'000'000; cycle += cycleNs)
+        run(cycle);
+    const std::int64_t gapFromNs = cycle;
+    const std::int64_t resumeNs = cycle + gap.gapNs;
+    run(resumeNs - gap.stepBackNs);
+    for (cycle = resumeNs + cycleNs; cycle < resumeNs + 2'000'000'000; cycle += cycleNs)
+        run(cycle);
+
+    std::vector<std::int64_t> clocks; // host time of each clock's frame
+    int starts = 0, stops = 0;
+    for (const Sent& e : sent) {
+        starts += e.byte == midiStart;
+        stops += e.byte == midiStop;
+        if (e.byte == midiClock)
+            clocks.push_back(e.cycleNs + std::int64_t(e.offset) * cycleNs / 240);
+    }
+    EXPECT_EQ(starts, gap.restarts ? 2 : 1);
+    EXPECT_EQ(stops, gap.restarts ? 1 : 0);
+    // Clock k of 120 bpm lies at baseNs + k * 20.8333 ms. The MIDI clock begins on beat 1, clock 24, and
+    // every clock due up to the end of the run is sent; after a stall it begins afresh on the first beat
+    // after the stall, and the clocks due in the stall are not sent.
+    const BeatTimeline& t = beat.timeline;
+    std::vector<std::int64_t> expected;
+    for (std::int64_t k = 24; t.stepNs(k, 24) < cycle; ++k) {
+        const std::int64_t due = t.stepNs(k, 24);
+        if (gap.restarts && due >= gapFromNs &&
+            (due < resumeNs || k < t.firstStepAtOrAfter(resumeNs, 1) * 24))
+            continue;
+        expected.push_back(k);
+    }
+    ASSERT_EQ(clocks.size(), expected.size());
+    int late = 0;
+    for (std::size_t i = 0; i < clocks.size(); ++i) {
+        const std::int64_t due = t.stepNs(expected[i], 24);
+        // On time, to the frame (20.8 us); or late, at the first frames of the first cycle after the gap.
+        EXPECT_GE(clocks[i], due - gap.stepBackNs) << "clock " << expected[i] << " came early";
+        if (clocks[i] - due > 21'000) {
+            ++late;
+            // Due in the gap, or in the stretch a step back of the clock's estimate left between cycles.
+            EXPECT_LT(due, resumeNs + cycleNs) << "clock " << expected[i] << " is late after the gap";
+            EXPECT_LE(clocks[i] - due, gap.gapNs + cycleNs) << "clock " << expected[i];
+        }
+    }
+    EXPECT_EQ(late > 0, gap.gapNs > 0 && !gap.restarts) << late << " clocks late";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Gaps, BeatClockGap,
+    ::testing::Values(GapCase{"no_gap", 0, 0, false}, GapCase{"an_xrun_of_100_ms", 100'000'000, 0, false},
+                      GapCase{"an_xrun_of_100_ms_and_the_clock_estimate_stepping_back", 100'000'000,
+                              3'000'000, false},
+                      GapCase{"a_stall_of_a_second_and_a_half_starts_afresh", 1'500'000'000, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The metronome's own beats from its timeline on the monotonic clock: cycles of 240 frames at 48 kHz are
 // 5 ms each, and frame f is heard at f * 1e9 / 48000 ns, so clock k falls on the first frame at or after
@@ -456,9 +521,8 @@ TEST_P(BeatClockTimeline, clocks_and_clicks_fall_on_the_frames_of_the_timelines_
             timeline = pendrel::tempo::BeatTimeline::whole(run.newBpm, run.changeNs);
         const auto at = std::uint32_t(startNs * 48 / 1'000'000);
         std::pair<Rendered*, std::int64_t> context{&out, at};
-        const BeatControls controls{
-            .metronome = true, .click = true, .bpm = int(timeline.bpmNum), .timeline = timeline};
-        clock.process(240, 48000, at, {}, controls, audio.data(), {.context = &context, .write = &recordMidi},
+        const BeatSnapshot beat{.timeline = timeline, .running = true, .clickOnJack = true};
+        clock.process(240, 48000, {}, beat, audio.data(), {.context = &context, .write = &recordMidi},
                       {.startNs = startNs, .endNs = startNs + cycleNs});
         for (std::uint32_t i = 0; i < 240; ++i)
             if (audio[i] == 1.0f)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Plays the metronome as the window does when not following JACK: the sound server's click and JACK's
-// MIDI clock, both from the click player's one timeline. The tempo is set at the open, and the metronome
+// MIDI clock, both from the beat owner's one timeline. The tempo is set at the open, and the metronome
 // starts --idle-ms later from idle: the first click falls on the running timeline's next beat. Prints
 // "open" once JACK's ports are there, and ends --seconds after Start.
 //   timeline_driver --tempo <bpm> --idle-ms <ms> --seconds <s> --file <click.wav>
@@ -27,19 +27,14 @@ int main(int argc, char** argv) {
     parser.process(app);
 
     pendrel::audio::ClickPlayer player;
-    const std::unique_ptr<pendrel::sync::JackClient> link =
-        pendrel::testing::openPlayerAndClock(player, parser.value(file));
-    if (!link)
+    pendrel::testing::OwnedBeat beat(player);
+    const std::unique_ptr<pendrel::sync::JackClient> jack =
+        pendrel::testing::openPlayerAndClock(player, beat, parser.value(file));
+    if (!jack)
         return 2;
-    // The window's wiring: the MIDI clock plays the click player's timeline.
-    QObject::connect(&player, &pendrel::audio::ClickPlayer::timelineChanged, &app,
-                     [&] { link->setTimeline(player.timeline()); });
-    player.setTempo(parser.value(tempo).toInt());
-    link->setTempo(parser.value(tempo).toInt());
-    link->setTimeline(player.timeline());
-    std::printf("open clock=%s\n", link->clockPortName().c_str());
+    beat.tempo(parser.value(tempo).toInt());
+    std::printf("open clock=%s\n", jack->clockPortName().c_str());
     std::fflush(stdout);
-    pendrel::testing::runMetronome(app, player, *link, parser.value(idle).toInt(),
-                                   parser.value(seconds).toDouble());
+    pendrel::testing::runMetronome(app, beat, parser.value(idle).toInt(), parser.value(seconds).toDouble());
     return app.exec();
 }

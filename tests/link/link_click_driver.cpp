@@ -34,16 +34,20 @@ int main(int argc, char** argv) {
     parser.process(app);
 
     pendrel::audio::ClickPlayer player;
+    pendrel::testing::OwnedBeat beat(player);
     const std::unique_ptr<pendrel::sync::JackClient> jack =
-        pendrel::testing::openPlayerAndClock(player, parser.value(file));
+        pendrel::testing::openPlayerAndClock(player, beat, parser.value(file));
     if (!jack)
         return 2;
-    // The window's wiring: the session's beats to the click player, its timeline to the MIDI clock.
+    // The window's wiring: the session's beats to the beat's owner, which both players play.
     pendrel::LinkSync link;
-    QObject::connect(&link, &pendrel::LinkSync::sessionBeats, &player,
-                     &pendrel::audio::ClickPlayer::followTimeline);
-    QObject::connect(&player, &pendrel::audio::ClickPlayer::timelineChanged, &app,
-                     [&] { jack->setTimeline(player.timeline()); });
+    QObject::connect(&link, &pendrel::LinkSync::sessionBeats, &app,
+                     [&](const pendrel::tempo::BeatTimeline& t) {
+                         using pendrel::tempo::BeatProposal;
+                         using pendrel::tempo::BeatSource;
+                         beat.owner.propose(BeatProposal::source(BeatSource::LinkSession));
+                         beat.owner.propose(BeatProposal::followed(BeatSource::LinkSession, t));
+                     });
     std::printf("open clock=%s\n", jack->clockPortName().c_str());
     std::fflush(stdout);
     link.start(120);
@@ -56,7 +60,7 @@ int main(int argc, char** argv) {
         wait.stop();
         std::printf("joined %.3f\n", reading.bpm);
         std::fflush(stdout);
-        pendrel::testing::runMetronome(app, player, *jack, parser.value(idle).toInt(),
+        pendrel::testing::runMetronome(app, beat, parser.value(idle).toInt(),
                                        parser.value(seconds).toDouble());
     });
     wait.start();

@@ -4,6 +4,7 @@
 #include "PrivateNetwork.h"
 
 #include "link/LinkSession.h"
+#include "tempo/MonotonicClock.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,7 @@ TEST(LinkSession, a_newcomer_takes_the_sessions_tempo_and_beats_and_its_proposal
         EXPECT_LT(offBeatMs(first->beatAt(reading.timeline.stepNs(k)), 97.3), 1.0) << k;
 
     // A tempo proposed at a given moment keeps the beat there, for every peer.
-    const std::int64_t at = monotonicNs() + 50'000'000;
+    const std::int64_t at = pendrel::tempo::monotonicNs() + 50'000'000;
     const double beatThen = newcomer.beatAt(at);
     ASSERT_TRUE(newcomer.proposeAt(133.0, at));
     ASSERT_TRUE(waitFor([&] { return std::abs(first->read().bpm - 133.0) < 0.001; }));

@@ -15,8 +15,9 @@ namespace pendrel::tempo {
 // How gtest shows a snapshot that differs.
 void PrintTo(const BeatSnapshot& s, std::ostream* out) {
     *out << "{" << s.timeline.bpmNum << "/" << s.timeline.bpmDen << " @" << s.timeline.originNs
-         << (s.timeline.shared ? " shared" : "") << ", source " << int(s.source) << (s.running ? ", running" : "")
-         << (s.clickOnJack ? ", on JACK" : "") << ", version " << s.version << "}";
+         << (s.timeline.shared ? " shared" : "") << ", source " << int(s.source)
+         << (s.running ? ", running" : "") << (s.clickOnJack ? ", on JACK" : "") << ", version " << s.version
+         << "}";
 }
 } // namespace pendrel::tempo
 
@@ -98,9 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
         OwnerCase{"start_from_stopped_starts_a_fresh_beat_at_the_press",
                   {{2 * second, BeatProposal::start(true), true}},
                   {.timeline = BeatTimeline::whole(120, 2 * second), .running = true}},
-        OwnerCase{"start_while_running_moves_nothing",
-                  {{2 * second, BeatProposal::start(true), true}, {3 * second, BeatProposal::start(true), false}},
-                  {.timeline = BeatTimeline::whole(120, 2 * second), .running = true}},
+        OwnerCase{
+            "start_while_running_moves_nothing",
+            {{2 * second, BeatProposal::start(true), true}, {3 * second, BeatProposal::start(true), false}},
+            {.timeline = BeatTimeline::whole(120, 2 * second), .running = true}},
         OwnerCase{"a_fresh_start_after_a_tap_keeps_the_tapped_tempo",
                   {{2 * second, BeatProposal::tap(120.12, 2 * second - 7), true},
                    {4 * second, BeatProposal::start(true), true}},
@@ -121,12 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {2 * second, BeatProposal::source(BeatSource::JackTransport), true},
                    {2 * second, BeatProposal::followed(BeatSource::LinkSession, session), false}},
                   {.timeline = BeatTimeline::whole(120, second), .source = BeatSource::JackTransport}},
-        OwnerCase{"beats_that_are_no_tempo_are_refused",
-                  {{2 * second, BeatProposal::source(BeatSource::LinkSession), true},
-                   {2 * second,
-                    BeatProposal::followed(BeatSource::LinkSession, {.bpmNum = 0, .bpmDen = 1, .originNs = 5}),
-                    false}},
-                  {.timeline = BeatTimeline::whole(120, second), .source = BeatSource::LinkSession}},
+        OwnerCase{
+            "beats_that_are_no_tempo_are_refused",
+            {{2 * second, BeatProposal::source(BeatSource::LinkSession), true},
+             {2 * second,
+              BeatProposal::followed(BeatSource::LinkSession, {.bpmNum = 0, .bpmDen = 1, .originNs = 5}),
+              false}},
+            {.timeline = BeatTimeline::whole(120, second), .source = BeatSource::LinkSession}},
         OwnerCase{"the_users_tempo_under_a_session_is_recorded_and_moves_nothing",
                   {{2 * second, BeatProposal::source(BeatSource::LinkSession), true},
                    {2 * second, BeatProposal::followed(BeatSource::LinkSession, session), true},
@@ -145,9 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {3 * second, BeatProposal::tempo(100), false},
                    {4 * second, BeatProposal::source(BeatSource::User), true}},
                   {.timeline = BeatTimeline::whole(100, 3 * second + 2 * 616'650'000 - 600'000'000)}},
-        OwnerCase{"the_route_moves_the_click_and_nothing_else",
-                  {{2 * second, BeatProposal::route(true), true}, {2 * second, BeatProposal::route(true), false}},
-                  {.timeline = BeatTimeline::whole(120, second), .clickOnJack = true}}),
+        OwnerCase{
+            "the_route_moves_the_click_and_nothing_else",
+            {{2 * second, BeatProposal::route(true), true}, {2 * second, BeatProposal::route(true), false}},
+            {.timeline = BeatTimeline::whole(120, second), .clickOnJack = true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BeatProposal, a_tapped_tempo_keeps_its_fraction_to_the_nanosecond_of_its_beat) {

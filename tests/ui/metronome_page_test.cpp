@@ -184,7 +184,7 @@ private slots:
         showMetronomeAt(60);
         QVERIFY(page()->metroRunning());
         QCOMPARE(timer()->interval(), 1000);
-        QCOMPARE(player()->tempo(), 60);
+        QVERIFY(player()->timeline().sameTempo(pendrel::tempo::BeatTimeline::whole(60, 0)));
         verifyRunning();
 
         // The swings go on alternating at the new tempo.

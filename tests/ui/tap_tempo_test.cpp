@@ -5,6 +5,7 @@
 #include "PageDriver.h"
 #include "UiFixture.h"
 
+#include "tempo/TapTempo.h"
 #include "ui/UpDownSpin.h"
 
 #include <QAbstractItemView>

@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/SyncController.h"
+
+#include "app/JackSync.h"
+#include "app/LinkSync.h"
+#include "app/TapTempoInput.h"
+#include "audio/ClickPlayer.h"
+
+namespace pendrel {
+
+using tempo::BeatProposal;
+using tempo::BeatSource;
+
+SyncController::SyncController(QWidget* window, audio::ClickPlayer* player, int bpm, QObject* parent)
+    : QObject(parent), m_owner(bpm) {
+    m_owner.addListener([player](const tempo::BeatSnapshot& beat) { player->follow(beat); });
+
+    m_jack = new JackSync(m_owner, this);
+    connect(m_jack, &JackSync::tempoFollowed, this, [this](int bpm) {
+        // The transport's beats are JACK's client's to play; the sound server's click, which plays only
+        // while no server is there, takes the followed tempo from now.
+        if (!m_owner.snapshot().timeline.sameTempo(tempo::BeatTimeline::whole(bpm, 0)))
+            m_owner.propose(BeatProposal::followed(BeatSource::JackTransport,
+                                                   tempo::BeatTimeline::whole(bpm, tempo::monotonicNs())));
+        emit tempoToShow(bpm);
+    });
+    connect(m_jack, &JackSync::followingNote, this, &SyncController::note);
+    connect(m_jack, &JackSync::serverLost, this, [this](const QString& text) {
+        route();
+        if (!text.isEmpty()) {
+            note(QString());
+            emit error(text);
+        }
+    });
+    connect(m_jack, &JackSync::serverBack, this, &SyncController::route);
+    connect(m_jack, &JackSync::clicked, this, &SyncController::jackClicked);
+
+    m_link = new LinkSync(this);
+    connect(m_link, &LinkSync::tempoFollowed, this, &SyncController::tempoToShow);
+    connect(m_link, &LinkSync::linkNote, this, &SyncController::note);
+    connect(m_link, &LinkSync::sessionBeats, this, [this](const tempo::BeatTimeline& beats) {
+        m_sessionBeats = true;
+        m_owner.propose(BeatProposal::source(BeatSource::LinkSession));
+        m_owner.propose(BeatProposal::followed(BeatSource::LinkSession, beats));
+        route();
+    });
+    connect(m_link, &LinkSync::ownBeats, this, [this] {
+        // A tempo below what a session takes plays on the user's own beats, in phase with the session's.
+        m_sessionBeats = false;
+        m_owner.propose(BeatProposal::source(BeatSource::User));
+        route();
+    });
+
+    m_tap = new TapTempoInput(window);
+    connect(m_tap, &TapTempoInput::tempoTapped, this, &SyncController::tapped);
+}
+
+SyncController::~SyncController() = default;
+
+void SyncController::note(const QString& text) {
+    emit noteChanged(text);
+}
+
+void SyncController::setLead(Lead lead) {
+    m_lead = lead;
+    switch (lead) {
+    case Lead::User:
+        m_sessionBeats = false;
+        m_owner.propose(BeatProposal::source(BeatSource::User));
+        break;
+    case Lead::Jack:
+        m_sessionBeats = false;
+        m_owner.propose(BeatProposal::source(BeatSource::JackTransport));
+        break;
+    case Lead::Link:
+        // The session's beats take over when it first hands them on.
+        break;
+    }
+    route();
+}
+
+void SyncController::route() {
+    const bool beatsFromAfar = m_lead == Lead::Jack || (m_lead == Lead::Link && m_sessionBeats);
+    m_owner.propose(BeatProposal::route(beatsFromAfar && m_jack->hasClient()));
+}
+
+void SyncController::endFollowing() {
+    if (m_lead != Lead::Jack)
+        return;
+    m_jack->stopFollowing();
+    setLead(Lead::User);
+    emit followingChanged(false);
+}
+
+void SyncController::userTempo(int bpm) {
+    // The user's own tempo ends following, and stands; a session has no master, so it is proposed there
+    // and Link stays on.
+    endFollowing();
+    if (m_link->isOn())
+        m_link->userTempo(bpm);
+    if (m_tapNoteShown) {
+        m_tapNoteShown = false;
+        note(QString());
+    }
+    m_owner.propose(BeatProposal::tempo(bpm));
+}
+
+void SyncController::tapped(const tempo::TappedTempo& tapped, qint64 lastTapNs) {
+    // A user's change like the spin buttons', but the beats get the tempo as it was fitted, laid on the
+    // taps, and so does a session; the pages show it rounded.
+    endFollowing();
+    if (m_link->isOn())
+        m_link->userTempo(tapped.bpm);
+    m_owner.propose(BeatProposal::tap(tapped.bpm, lastTapNs));
+    emit tempoToShow(tempo::shownTappedTempo(tapped.bpm));
+    m_tapNoteShown = true;
+    note(QString::fromStdString(tempo::describeTappedTempo(tapped)));
+}
+
+bool SyncController::followJack(bool on, QString* error) {
+    if (!on) {
+        if (m_lead == Lead::Jack) {
+            m_jack->stopFollowing();
+            setLead(Lead::User);
+        }
+        return true;
+    }
+    if (!m_jack->startFollowing(error))
+        return false;
+    // Following JACK and a Link session exclude each other: the session is left once following has begun.
+    if (m_link->isOn()) {
+        m_link->stop();
+        emit linkChanged(false);
+    }
+    setLead(Lead::Jack);
+    return true;
+}
+
+void SyncController::setLink(bool on, int bpm) {
+    if (!on) {
+        m_link->stop();
+        if (m_lead == Lead::Link)
+            setLead(Lead::User);
+        return;
+    }
+    endFollowing();
+    m_lead = Lead::Link;
+    route();
+    m_link->start(bpm);
+}
+
+void SyncController::startMetronome(bool fresh) {
+    // The MIDI clock goes out wherever a JACK server is; none is no fault.
+    m_jack->setMetronome(true);
+    route();
+    m_owner.propose(BeatProposal::start(fresh));
+}
+
+void SyncController::stopMetronome() {
+    m_owner.propose(BeatProposal::stop());
+    m_jack->setMetronome(false);
+    route();
+}
+
+} // namespace pendrel

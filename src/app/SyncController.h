@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "tempo/BeatOwner.h"
+#include "tempo/TapTempo.h"
+
+#include <QObject>
+#include <QString>
+
+class QAction;
+class QWidget;
+
+namespace pendrel {
+
+namespace audio {
+class ClickPlayer;
+}
+
+class JackSync;
+class LinkSync;
+class TapTempoInput;
+
+// Who leads the tempo, decided in one place: the user (the tempo controls and the tap), JACK's transport
+// while following it, or a Link session. It owns the beat's owner, the JACK follower, the Link session
+// and the tap input; it turns what they report into the owner's proposals, and tells the window what to
+// show. The window only wires: its menu items, its tempo controls and the metronome page call in here,
+// and its pages take the tempo this hands back.
+class SyncController : public QObject {
+    Q_OBJECT
+public:
+    // Whose tempo the pages and the beats follow.
+    enum class Lead { User, Jack, Link };
+
+    // Taps come from `window`'s keys; the click of `player` plays the owner's beats.
+    SyncController(QWidget* window, audio::ClickPlayer* player, int bpm, QObject* parent = nullptr);
+    ~SyncController() override;
+
+    tempo::BeatOwner& owner() { return m_owner; }
+    Lead lead() const { return m_lead; }
+    TapTempoInput* tapInput() const { return m_tap; }
+    JackSync* jack() const { return m_jack; }
+    LinkSync* link() const { return m_link; }
+
+    // The user moved a tempo control: it ends following JACK, is proposed to a Link session, and plays.
+    void userTempo(int bpm);
+    // Sync > Follow JACK Tempo; false, with what to say in *error, when there is no server to follow.
+    bool followJack(bool on, QString* error);
+    // Sync > Link, from the user's tempo `bpm`.
+    void setLink(bool on, int bpm);
+    // The metronome's Start (`fresh`: from stopped, a new count of beats) and Stop.
+    void startMetronome(bool fresh);
+    void stopMetronome();
+
+signals:
+    // A tempo for the pages that is not the user's change of a control: JACK's, a session's (rounded)
+    // or a tap's (shown rounded, played exact).
+    void tempoToShow(int bpm);
+    // The tempo headers' tool tip; empty for none.
+    void noteChanged(const QString& text);
+    // Following or Link ended without the user unchecking it (the other was chosen, or the user's own
+    // tempo ended following): the menu item's check follows.
+    void followingChanged(bool on);
+    void linkChanged(bool on);
+    // Something to tell the user in a box.
+    void error(const QString& text);
+    // The JACK click wrote a click.
+    void jackClicked();
+
+private:
+    void tapped(const tempo::TappedTempo& tapped, qint64 lastTapNs);
+    void endFollowing();
+    void setLead(Lead lead);
+    // Where the click sounds: JACK's client while it plays a transport's or a session's beats.
+    void route();
+    void note(const QString& text);
+
+    tempo::BeatOwner m_owner;
+    JackSync* m_jack = nullptr;
+    LinkSync* m_link = nullptr;
+    TapTempoInput* m_tap = nullptr;
+    Lead m_lead = Lead::User;
+    bool m_sessionBeats = false; // the session's beats play (not the user's below what it takes)
+    bool m_tapNoteShown = false;
+};
+
+} // namespace pendrel
