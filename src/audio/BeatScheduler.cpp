@@ -15,8 +15,10 @@ using tempo::Wide;
 
 BeatScheduler::BeatScheduler(int sampleRate, int channels, std::vector<std::int16_t> click)
     : m_rate(sampleRate), m_channels(channels), m_click(std::move(click)),
-      m_lastClickStart(std::numeric_limits<std::int64_t>::min() / 2) {
+      m_lastClickStart(std::numeric_limits<std::int64_t>::min() / 2),
+      m_lastBeatStarted(std::numeric_limits<std::int64_t>::min()) {
     m_recentStarts.fill(m_lastClickStart);
+    m_recentBeats.fill(m_lastBeatStarted);
     if (sampleRate <= 0 || channels <= 0)
         throw std::invalid_argument("BeatScheduler: sample rate and channel count must be positive");
     m_click.resize(m_click.size() - m_click.size() % static_cast<std::size_t>(channels));
@@ -37,6 +39,13 @@ void BeatScheduler::setTempo(std::int64_t bpmNum, std::int64_t bpmDen, std::int6
 }
 
 void BeatScheduler::restartBeat(std::int64_t origin) {
+    // A fresh count: the beats begun so far are of another numbering.
+    m_lastBeatStarted = std::numeric_limits<std::int64_t>::min();
+    m_recentBeats.fill(m_lastBeatStarted);
+    moveGrid(origin);
+}
+
+void BeatScheduler::moveGrid(std::int64_t origin) {
     m_origin = origin;
     m_nextBeat = firstBeatAtOrAfter(m_position);
 }
@@ -81,10 +90,14 @@ std::int64_t BeatScheduler::seek(std::int64_t frame) {
         // and one begun before goes on sounding into what is rendered afresh.
         if (m_lastClickStart >= frame) {
             m_lastClickStart = std::numeric_limits<std::int64_t>::min() / 2;
-            for (std::int64_t& start : m_recentStarts) {
-                if (start >= frame)
-                    start = std::numeric_limits<std::int64_t>::min() / 2;
-                m_lastClickStart = std::max(m_lastClickStart, start);
+            m_lastBeatStarted = std::numeric_limits<std::int64_t>::min();
+            for (std::size_t i = 0; i < m_recentStarts.size(); ++i) {
+                if (m_recentStarts[i] >= frame) {
+                    m_recentStarts[i] = std::numeric_limits<std::int64_t>::min() / 2;
+                    m_recentBeats[i] = std::numeric_limits<std::int64_t>::min();
+                }
+                m_lastClickStart = std::max(m_lastClickStart, m_recentStarts[i]);
+                m_lastBeatStarted = std::max(m_lastBeatStarted, m_recentBeats[i]);
             }
         }
         m_clicks.erase(std::remove_if(m_clicks.begin(), m_clicks.end(),
@@ -99,6 +112,9 @@ std::int64_t BeatScheduler::seek(std::int64_t frame) {
 void BeatScheduler::startClick(std::int64_t frame, std::int64_t beat) {
     m_lastClickStart = frame;
     m_recentStarts[m_nextRecent] = frame;
+    m_recentBeats[m_nextRecent] = beat >= 0 ? beat : std::numeric_limits<std::int64_t>::min();
+    if (beat >= 0)
+        m_lastBeatStarted = beat;
     m_nextRecent = (m_nextRecent + 1) % m_recentStarts.size();
     m_startsInBuffer.push_back(frame);
     m_clicks.push_back({frame, beat});
@@ -118,7 +134,8 @@ void BeatScheduler::render(std::int16_t* out, std::int64_t frames) {
             startClick(begin, -1);
     }
     for (std::int64_t at = beatStart(m_nextBeat); at < end; at = beatStart(++m_nextBeat)) {
-        if (!m_sounding)
+        // A grid laid again a little later finds the beat it last started still ahead of it.
+        if (!m_sounding || m_nextBeat <= m_lastBeatStarted)
             continue;
         if (clickSoundingAt(at))
             ++m_skippedBeats;

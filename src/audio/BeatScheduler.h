@@ -37,6 +37,9 @@ public:
     void setTempo(std::int64_t bpm) { setTempo(bpm, 1, m_position); }
     // Same tempo, fresh count from `origin`.
     void restartBeat(std::int64_t origin);
+    // The same beats laid again at `origin`, where a fresh measure of the stream's timing puts them: beat
+    // n is still beat n, and a beat already started is not started again, however the grid moved.
+    void moveGrid(std::int64_t origin);
     void restartBeat() { restartBeat(m_position); }
     // Muting keeps the grid where it is, so unmuting clicks at the next point of the running grid.
     // Unmuting also ends a fade-out.
@@ -87,8 +90,11 @@ private:
     std::int64_t m_fadeFrames = 0; // 0: no fade-out under way
 
     std::int64_t m_lastClickStart;
-    // The last few clicks begun, newest at m_nextRecent - 1: a rewind finds the one still sounding.
+    // The last few clicks begun, newest at m_nextRecent - 1: a rewind finds the one still sounding, and
+    // the last beat still started.
     std::array<std::int64_t, 4> m_recentStarts{};
+    std::array<std::int64_t, 4> m_recentBeats{};
+    std::int64_t m_lastBeatStarted; // of the beats in force: none before it is started again
     std::size_t m_nextRecent = 0;
     std::int64_t m_skippedBeats = 0;
     std::vector<Click> m_clicks;

@@ -50,6 +50,9 @@ void ClickRun::setTimelineQuietly(const tempo::BeatTimeline& timeline) {
 
 void ClickRun::setTimeline(const tempo::BeatTimeline& timeline) {
     setTimelineQuietly(timeline);
+    // The answers a steady check took so far place the old beats: it starts again on the new ones.
+    if (m_rechecking)
+        m_timing.startSampling();
     if (m_run != Run::Playing)
         return; // Start lays the grid from the timeline as it is then
     if (!m_checked || m_resyncing) {
@@ -74,6 +77,8 @@ void ClickRun::setSounding(bool on) {
             m_io.disarm(ClickIo::Timer::Cork);
             m_run = Run::Playing;
             m_scheduler->setSounding(true);
+            if (m_checked)
+                armRecheck();
             if (const auto at = heard())
                 rewriteFrom(*at + lead());
         } else if (m_run == Run::Corked) {
@@ -101,6 +106,7 @@ void ClickRun::streamMade() {
     m_corked = true;
     m_checked = false;
     m_resyncing = false;
+    m_rechecking = false;
     m_scheduler.reset();
 }
 
@@ -121,6 +127,8 @@ void ClickRun::streamDropped() {
     armHeard();
     m_io.disarm(ClickIo::Timer::Cork);
     m_io.disarm(ClickIo::Timer::Poll);
+    m_io.disarm(ClickIo::Timer::Recheck);
+    m_rechecking = false;
 }
 
 void ClickRun::cork(bool on) {
@@ -146,7 +154,8 @@ void ClickRun::sinkLeadDropped() {
 }
 
 void ClickRun::timingAnswered(bool success) {
-    const bool waiting = m_run == Run::Priming || (m_run == Run::Playing && (!m_checked || m_resyncing));
+    const bool waiting =
+        m_run == Run::Priming || (m_run == Run::Playing && (!m_checked || m_resyncing || m_rechecking));
     if (!waiting)
         return;
     // A reply that sat in a stalled server or loop describes a moment long gone: only a fresh one is
@@ -215,8 +224,9 @@ void ClickRun::realign() {
         return;
     }
     const std::uint64_t now = m_io.nowUs();
+    const bool drift = m_rechecking && m_checked && !m_resyncing;
     const StreamTiming::Realign verdict =
-        m_timing.realign(*at, now, m_timeline, m_scheduler->gridOrigin(), m_checked, m_gridStale);
+        m_timing.realign(*at, now, m_timeline, m_scheduler->gridOrigin(), m_checked, m_gridStale, drift);
     if (verdict.needMore) {
         m_io.arm(ClickIo::Timer::Poll, now + m_timing.sampleGap());
         return;
@@ -227,8 +237,12 @@ void ClickRun::realign() {
                      (long long)(verdict.originFrame - m_scheduler->gridOrigin()),
                      reply ? (unsigned long long)reply->sinkUs : 0ULL, int(m_resyncing), m_pollAttempts);
     const bool rewrite = verdict.regrid || m_resyncing || m_quietUntilChecked;
-    if (verdict.regrid)
+    // A timeline that changed meanwhile is laid afresh; the same beats go where the stream's timing now
+    // puts them, and a beat already started is not started again.
+    if (verdict.regrid && m_gridStale)
         m_scheduler->setTempo(m_timeline.bpmNum, m_timeline.bpmDen, verdict.originFrame);
+    else if (verdict.regrid)
+        m_scheduler->moveGrid(verdict.originFrame);
     if (m_quietUntilChecked) {
         m_quietUntilChecked = false;
         m_scheduler->setSounding(true);
@@ -236,6 +250,8 @@ void ClickRun::realign() {
     m_checked = true;
     m_gridStale = false;
     m_resyncing = false;
+    m_rechecking = false;
+    armRecheck();
     if (rewrite) {
         rewriteFrom(*at + lead());
     } else {
@@ -248,9 +264,14 @@ void ClickRun::realign() {
     }
 }
 
+void ClickRun::armRecheck() {
+    m_io.arm(ClickIo::Timer::Recheck, m_io.nowUs() + StreamTiming::recheckUs);
+}
+
 void ClickRun::startResync() {
     if (m_resyncing)
         return;
+    m_rechecking = false;
     // Hold the writes until fresh timing says where the server is now.
     m_resyncing = true;
     m_timing.startSampling();
@@ -355,6 +376,8 @@ void ClickRun::fadeAndCork() {
 void ClickRun::corkNow() {
     m_io.disarm(ClickIo::Timer::Cork);
     m_io.disarm(ClickIo::Timer::Poll);
+    m_io.disarm(ClickIo::Timer::Recheck);
+    m_rechecking = false;
     cork(true);
     m_io.flush();
     emitDueClicks();
@@ -377,8 +400,19 @@ void ClickRun::timerFired(ClickIo::Timer timer) {
             corkNow();
         break;
     case ClickIo::Timer::Poll:
-        if (m_run == Run::Playing && (!m_checked || m_resyncing))
+        if (m_run == Run::Playing && (!m_checked || m_resyncing || m_rechecking))
             ask();
+        break;
+    case ClickIo::Timer::Recheck:
+        if (m_run != Run::Playing)
+            break;
+        if (!m_checked || m_resyncing || m_rechecking) {
+            armRecheck(); // a check is under way already
+            break;
+        }
+        m_rechecking = true;
+        m_timing.startSampling();
+        ask();
         break;
     }
 }

@@ -17,7 +17,7 @@ namespace pendrel::audio {
 // What the click's run needs of one playback stream and its server; PulseClick gives it over libpulse.
 class ClickIo {
 public:
-    enum class Timer { Heard, Cork, Poll };
+    enum class Timer { Heard, Cork, Poll, Recheck };
     virtual std::uint64_t nowUs() const = 0;
     virtual bool streamReady() const = 0;
     // The server's last timing answer, when it has one that is not out of date.
@@ -102,6 +102,7 @@ private:
     void primed();
     void realign();
     void startResync();
+    void armRecheck();
     void fadeAndCork();
     void corkNow();
     void cork(bool on);
@@ -123,9 +124,10 @@ private:
     Run m_run = Run::Corked;
     bool m_corked = true;
     std::optional<BeatScheduler> m_scheduler;
-    bool m_checked = false;   // fresh timing since the uncork has put the grid right
-    bool m_gridStale = false; // the timeline changed before that: lay the grid anew then
-    bool m_resyncing = false; // a stall was seen: writes wait for fresh timing
+    bool m_checked = false;    // fresh timing since the uncork has put the grid right
+    bool m_gridStale = false;  // the timeline changed before that: lay the grid anew then
+    bool m_resyncing = false;  // a stall was seen: writes wait for fresh timing
+    bool m_rechecking = false; // a steady check of the timing while playing is under way
     // A stream lost while the click sounded comes back on a server whose start latency no Start has
     // measured: it stays silent until fresh timing has checked the grid, so its first click is not heard
     // off the grid.

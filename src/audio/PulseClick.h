@@ -111,7 +111,7 @@ private:
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
     // The next click heard; the fade after Stop has been heard; asks again whether the stream plays.
-    std::array<pa_time_event*, 3> m_timers{};
+    std::array<pa_time_event*, 4> m_timers{};
     std::uint64_t m_serial = 0;
 
     Connection m_connection = Connection::Down;

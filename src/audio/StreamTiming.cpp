@@ -22,6 +22,10 @@ constexpr std::uint64_t startRegridUs = 500;
 // grid where it was (its timing jitters by less), one whose read position stood still moved it by the
 // stall's length.
 constexpr std::uint64_t stallRegridUs = 15'000;
+// A steady check while playing lays it again for a move of a millisecond: the checks' own answers agree
+// far closer than that (one answer in a cycle's first millisecond on a cycle server, the earliest of
+// three elsewhere), and a slip the graph made is rarely smaller.
+constexpr std::uint64_t driftRegridUs = 1'000;
 constexpr int alignSamples = 3;
 // On a cycle server: answers made just after a step of the read position.
 constexpr int cycleSamples = 2;
@@ -124,7 +128,7 @@ std::uint64_t StreamTiming::dueOf(std::int64_t frame, const TimingReply* reply, 
 
 StreamTiming::Realign StreamTiming::realign(std::int64_t heard, std::uint64_t nowUs,
                                             const tempo::BeatTimeline& timeline, std::int64_t gridOrigin,
-                                            bool checked, bool gridStale) {
+                                            bool checked, bool gridStale, bool drift) {
     const std::int64_t measured = originAt(heard, std::int64_t(nowUs) * 1000, timeline);
     if (m_cycleServer && !m_justStepped && m_asked < maxCycleSamples) {
         // Only an answer made just after the read position stepped by one cycle says where the cycle
@@ -168,8 +172,8 @@ StreamTiming::Realign StreamTiming::realign(std::int64_t heard, std::uint64_t no
                                                                   std::int64_t(startLatencyCapUs)));
     }
     const std::int64_t off = truest - gridOrigin;
-    const bool regrid =
-        gridStale || std::abs(off) > usToFrames(std::int64_t(checked ? stallRegridUs : startRegridUs));
+    const std::uint64_t regridUs = drift ? driftRegridUs : checked ? stallRegridUs : startRegridUs;
+    const bool regrid = gridStale || std::abs(off) > usToFrames(std::int64_t(regridUs));
     return {.originFrame = truest, .regrid = regrid};
 }
 

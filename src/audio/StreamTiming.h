@@ -47,6 +47,10 @@ public:
     static constexpr std::uint64_t cycleSampleGapUs = 1'000;
     static constexpr int maxCycleSamples = 100;
     static constexpr int pollAttempts = 1000;
+    // While the click plays, its timing is checked again this often: a slip inside the server's graph (a
+    // change of its processing cycle, a cycle late under load) moves what is heard when without any
+    // underrun to tell, and is mended from the next check.
+    static constexpr std::uint64_t recheckUs = 250'000;
 
     void setFormat(int sampleRate, std::uint64_t serverLeadUs);
     int sampleRate() const { return m_rate; }
@@ -94,8 +98,10 @@ public:
         m_asked = 0;
         m_disagreements = 0;
     }
+    // `checked`: the grid was checked since the Start (this is a check after a stall, or a steady one);
+    // `drift`: a steady check while playing, which lays the grid again for a smaller move than a stall's.
     Realign realign(std::int64_t heard, std::uint64_t nowUs, const tempo::BeatTimeline& timeline,
-                    std::int64_t gridOrigin, bool checked, bool gridStale);
+                    std::int64_t gridOrigin, bool checked, bool gridStale, bool drift = false);
     std::uint64_t startLatencyUs() const { return m_startLatencyUs; }
 
     // The server asks for more every requestUs or so, and the engine's own refills reset that count:

@@ -101,6 +101,13 @@ public:
         m_excusedUntilUs = m_now + excusedAfterResumeUs;
     }
 
+    // The graph slips: from now on what the server reads is heard `us` later than before, and its timing
+    // says so, but no underrun tells of it (a change of the graph's processing cycle, a late cycle).
+    void slip(std::uint64_t us) {
+        readTo(m_now);
+        m_sinkUs += us;
+    }
+
     std::uint64_t now() const { return m_now; }
     // Host times at which a click starts to be heard.
     const std::vector<std::uint64_t>& onsets() const { return m_onsets; }
@@ -211,7 +218,7 @@ private:
     std::int64_t m_lateWrites = 0;
     std::optional<TimingReply> m_reply;
     std::optional<std::uint64_t> m_answerAt;
-    std::array<std::optional<std::uint64_t>, 3> m_timers{};
+    std::array<std::optional<std::uint64_t>, 4> m_timers{};
     std::vector<std::uint64_t> m_onsets;
     std::vector<Report> m_reports;
     std::uint64_t m_frozenFrom = 0;
@@ -240,6 +247,10 @@ struct RunCase {
     std::uint64_t lostAtMs = 0;
     std::uint64_t backAtMs = 0;
     std::uint64_t newSinkUs = 0;
+    // The graph slips by slipUs at slipAtMs after the press; 0: none. The clicks heard meanwhile are
+    // that much late until the click's steady check mends the grid, within two beats.
+    std::uint64_t slipAtMs = 0;
+    std::uint64_t slipUs = 0;
 };
 
 void PrintTo(const RunCase& c, std::ostream* os) {
@@ -311,6 +322,12 @@ TEST_P(ClickRunScript, every_click_heard_lies_on_the_timeline_in_force_once_and_
         // The beats while no server was there, and those the new one plays before its timing is known.
         unheard.push_back({press + c.lostAtMs * 1000, back + resumeUnheardUs});
     }
+    const std::uint64_t slipAt = press + c.slipAtMs * 1000;
+    const std::uint64_t mendedBy = slipAt + 2 * std::uint64_t(60'000'000 / c.bpm);
+    if (c.slipAtMs) {
+        server.runUntil(slipAt);
+        server.slip(c.slipUs);
+    }
     for (int event = 0; event < 2; ++event) {
         if (changeAt < stallAt) {
             server.runUntil(changeAt);
@@ -344,12 +361,18 @@ TEST_P(ClickRunScript, every_click_heard_lies_on_the_timeline_in_force_once_and_
         while (s + 1 < segments.size() && at + gridToleranceUs >= segments[s + 1].fromUs)
             ++s;
         const BeatTimeline& t = segments[s].timeline;
-        const std::int64_t k = t.firstStepAtOrAfter(std::int64_t(at) * 1000 -
-                                                    std::int64_t(30'000'000'000 * t.bpmDen / t.bpmNum));
-        if (std::abs(t.stepNs(k) / 1000 - std::int64_t(at)) > gridToleranceUs)
-            offGrid.push_back(at);
+        const auto beatNear = [&t](std::uint64_t us) {
+            const std::int64_t n = t.firstStepAtOrAfter(std::int64_t(us) * 1000 -
+                                                        std::int64_t(30'000'000'000 * t.bpmDen / t.bpmNum));
+            return std::pair{n, std::abs(t.stepNs(n) / 1000 - std::int64_t(us)) <= gridToleranceUs};
+        };
+        if (const auto [beat, on] = beatNear(at); on)
+            heard.push_back({s, beat, at});
+        else if (const auto [late, slipped] = beatNear(at - c.slipUs);
+                 c.slipAtMs && slipped && at >= slipAt && at < mendedBy)
+            heard.push_back({s, late, at - c.slipUs}); // heard late by the slip, before it was mended
         else
-            heard.push_back({s, k, at});
+            offGrid.push_back(at);
     }
     EXPECT_TRUE(offGrid.empty()) << offGrid.size() << " clicks off the grid; on it: " << describe(heard);
     EXPECT_TRUE(afterStop.empty()) << afterStop.size() << " clicks after Stop, the first at "
@@ -433,7 +456,20 @@ INSTANTIATE_TEST_SUITE_P(
                 .stopAtMs = 3900, // beat 8 after it: a 45 ms sink holds what is queued for 53 ms
                 .lostAtMs = 1700,
                 .backAtMs = 2460,
-                .newSinkUs = 45'000}),
+                .newSinkUs = 45'000},
+        RunCase{.name = "a_slip_of_5ms_inside_the_graph_is_mended_within_two_beats",
+                .bpm = 97,
+                .sinkUs = 20'000,
+                .stall = {},
+                .slipAtMs = 1500,
+                .slipUs = 5'000},
+        RunCase{.name = "a_slip_of_30ms_inside_the_graph_is_mended_without_a_click_twice",
+                .bpm = 120,
+                .sinkUs = 20'000,
+                .stall = {},
+                .stopAtMs = 3850, // beat 8 after it: the 50 ms sink holds what is queued for 58 ms
+                .slipAtMs = 1730,
+                .slipUs = 30'000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
