@@ -22,7 +22,7 @@ SyncController::SyncController(QWidget* window, audio::ClickPlayer* player, int 
         if (!m_owner.snapshot().timeline.sameTempo(tempo::BeatTimeline::whole(bpm, 0)))
             m_owner.propose(BeatProposal::followed(BeatSource::JackTransport,
                                                    tempo::BeatTimeline::whole(bpm, tempo::monotonicNs())));
-        emit tempoToShow(bpm);
+        followedTempo(bpm);
     });
     connect(m_jack, &JackSync::followingNote, this, &SyncController::note);
     connect(m_jack, &JackSync::serverLost, this, [this](const QString& text) {
@@ -36,7 +36,7 @@ SyncController::SyncController(QWidget* window, audio::ClickPlayer* player, int 
     connect(m_jack, &JackSync::clicked, this, &SyncController::jackClicked);
 
     m_link = new LinkSync(this);
-    connect(m_link, &LinkSync::tempoFollowed, this, &SyncController::tempoToShow);
+    connect(m_link, &LinkSync::tempoFollowed, this, &SyncController::followedTempo);
     connect(m_link, &LinkSync::linkNote, this, &SyncController::note);
     connect(m_link, &LinkSync::sessionBeats, this, [this](const tempo::BeatTimeline& beats) {
         m_sessionBeats = true;
@@ -56,6 +56,13 @@ SyncController::SyncController(QWidget* window, audio::ClickPlayer* player, int 
 }
 
 SyncController::~SyncController() = default;
+
+void SyncController::followedTempo(int bpm) {
+    // The tempo the pages show is the user's from now on: it stays when following ends, and the user's
+    // beats take it up then, in phase with the followed ones.
+    m_owner.propose(BeatProposal::tempo(bpm));
+    emit tempoToShow(bpm);
+}
 
 void SyncController::note(const QString& text) {
     emit noteChanged(text);

@@ -68,6 +68,7 @@ signals:
 
 private:
     void tapped(const tempo::TappedTempo& tapped, qint64 lastTapNs);
+    void followedTempo(int bpm);
     void endFollowing();
     void setLead(Lead lead);
     // Where the click sounds: JACK's client while it plays a transport's or a session's beats.
