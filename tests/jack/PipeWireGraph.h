@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -54,16 +55,25 @@ public:
         std::system(("'" PENDREL_SOURCE_DIR "/scripts/private-pipewire.sh' stop '" + m_dir + "'").c_str());
     }
     bool started() const { return m_started; }
+    // Forces the graph's quantum to `frames` a cycle (0: lets it go again), as a user's other programs
+    // may; true when the setting was taken.
+    bool forceQuantum(int frames) const {
+        return std::system(("pw-metadata -n settings 0 clock.force-quantum " + std::to_string(frames) +
+                            " >/dev/null 2>&1")
+                               .c_str()) == 0;
+    }
 
 private:
     std::string m_dir;
     bool m_started = false;
 };
 
-// Records one audio port and one MIDI port, frame by frame from its first cycle.
+// Records one audio port and one MIDI port, frame by frame from its first cycle, for up to `seconds`.
 class Recorder {
 public:
-    Recorder() : m_audio(std::size_t(graphRate) * 12), m_cycles(std::size_t(graphRate) * 12 / 64) {
+    explicit Recorder(int seconds = 12)
+        : m_audio(std::size_t(graphRate) * std::size_t(seconds)),
+          m_cycles(std::size_t(graphRate) * std::size_t(seconds) / 64) {
         m_client = jack_client_open("pendrel_phase", JackNoStartServer, nullptr);
         if (!m_client)
             return;
@@ -117,6 +127,14 @@ public:
     }
     std::vector<std::int64_t> clocks() const {
         return {m_clocks.begin(), m_clocks.begin() + m_clockCount.load()};
+    }
+    // The length of every cycle recorded, in frames: the graph's quantum as it went.
+    std::vector<std::int64_t> cycleLengths() const {
+        std::vector<std::int64_t> lengths;
+        const std::size_t n = m_cycleCount.load();
+        for (std::size_t c = 1; c < n; ++c)
+            lengths.push_back(m_cycles[c].frame - m_cycles[c - 1].frame);
+        return lengths;
     }
 
 private:
@@ -180,6 +198,14 @@ inline std::string sinkMonitor(jack_client_t* client) {
         jack_free(static_cast<void*>(ports));
     }
     return monitor;
+}
+
+// The onset nearest to `frame`, less `frame`: where the click lies from a beat of the clock.
+inline std::int64_t nearestOnsetFrom(const std::vector<std::int64_t>& onsets, std::int64_t frame) {
+    const auto near = std::min_element(onsets.begin(), onsets.end(), [&](std::int64_t a, std::int64_t b) {
+        return std::abs(a - frame) < std::abs(b - frame);
+    });
+    return near == onsets.end() ? std::numeric_limits<std::int64_t>::max() : *near - frame;
 }
 
 inline std::string join(const std::vector<std::int64_t>& v) {
