@@ -20,14 +20,15 @@ namespace pendrel::testing {
 
 class BuildLoad {
 public:
-    BuildLoad(const std::string& sourceDir, std::vector<std::string> targets) : m_targets(std::move(targets)) {
+    BuildLoad(const std::string& sourceDir, std::vector<std::string> targets)
+        : m_targets(std::move(targets)) {
         char pattern[] = "/tmp/pendrel-load-XXXXXX";
         if (const char* dir = mkdtemp(pattern))
             m_dir = dir;
-        m_configured = !m_dir.empty() &&
-                       std::system(("cmake -S '" + sourceDir + "' -B '" + m_dir +
-                                    "/build' -DCMAKE_BUILD_TYPE=RelWithDebInfo >'" + m_dir + "/configure.log' 2>&1")
-                                       .c_str()) == 0;
+        m_configured = !m_dir.empty() && std::system(("cmake -S '" + sourceDir + "' -B '" + m_dir +
+                                                      "/build' -DCMAKE_BUILD_TYPE=RelWithDebInfo >'" + m_dir +
+                                                      "/configure.log' 2>&1")
+                                                         .c_str()) == 0;
     }
     ~BuildLoad() {
         stop();

@@ -115,12 +115,11 @@ private:
         for (jack_nframes_t i = 0; i < n; ++i) {
             jack_midi_event_t event;
             if (jack_midi_event_get(&event, midi, i) == 0 && event.size == 1)
-                self->add(
-                    {.transportFrame = std::int64_t(pos.frame) + event.time,
-                     .absoluteFrame = now + event.time,
-                     .rolling = rolling,
-                     .byte = event.buffer[0],
-                     .hostNs = hostNs(now + event.time)});
+                self->add({.transportFrame = std::int64_t(pos.frame) + event.time,
+                           .absoluteFrame = now + event.time,
+                           .rolling = rolling,
+                           .byte = event.buffer[0],
+                           .hostNs = hostNs(now + event.time)});
         }
         return 0;
     }

@@ -190,8 +190,9 @@ inline Child startJackServer(const std::string& tag, JackCycles cycles = JackCyc
     // instead of being skipped, so every cycle is processed whole, in order, and what is measured is
     // what Pendrel wrote, not an xrun.
     if (cycles == JackCycles::asAUsersServer) {
-        Child server({"jackd", "--realtime", "-t", "2000", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"},
-                     false);
+        Child server(
+            {"jackd", "--realtime", "-t", "2000", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"},
+            false);
         waitFor(serverAnswers);
         return server;
     }

@@ -24,13 +24,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iterator>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,7 +86,8 @@ Take playAndStop(int bpm) {
     std::this_thread::sleep_for(std::chrono::milliseconds(stopMs));
     kill(driver.pid(), SIGCONT);
     take.contNs = monotonicNs();
-    EXPECT_TRUE(waitFor([&] { return driver.ended(); }, (takeSeconds + 5) * 1000)) << "the driver did not end";
+    EXPECT_TRUE(waitFor([&] { return driver.ended(); }, (takeSeconds + 5) * 1000))
+        << "the driver did not end";
     take.events = capture.recorded();
     take.gaps = capture.gaps();
     return take;
@@ -134,24 +135,30 @@ TEST_P(ClockXrun, every_clock_comes_once_after_the_process_stood_still_and_the_n
     std::copy_if(allMissed.begin(), allMissed.end(), std::back_inserter(missed),
                  [&](const CycleGap& g) { return g.toNs > clocks[0].hostNs; });
     const double clockNs = 60e9 / bpm / 24;
-    // Up to the last clock that must have come: the take's end less half a second.
-    const auto expected = std::size_t((takeSeconds - 0.5) * 1e9 / clockNs);
+    // Up to the last clock that must have come: the clock starts on the first beat after the driver's
+    // Start and stops a take after it; a beat and half a second are left clear.
+    const auto expected = std::size_t((takeSeconds - 0.5 - 60.0 / bpm) * 1e9 / clockNs);
     std::string missedFrames;
     for (const CycleGap& g : missed)
         missedFrames += " " + std::to_string(g.fromFrame) + "-" + std::to_string(g.toFrame);
     std::printf("cycles the driver missed, frames:%s\n", missedFrames.c_str());
     ASSERT_GT(clocks.size(), expected) << "the clock stopped early: " << clocks.size() << " clocks";
     for (const CycleGap& g : missed)
-        ASSERT_LT(g.fromFrame, g.toFrame) << "a cycle seen twice that was not a late run: frame " << g.toFrame;
+        ASSERT_LT(g.fromFrame, g.toFrame)
+            << "a cycle seen twice that was not a late run: frame " << g.toFrame;
     // The stop: the longest run of cycles missed, at least half the stop's length.
-    const auto stop = std::max_element(missed.begin(), missed.end(), [](const CycleGap& a, const CycleGap& b) {
-        return a.toFrame - a.fromFrame < b.toFrame - b.fromFrame;
-    });
+    const auto stop =
+        std::max_element(missed.begin(), missed.end(), [](const CycleGap& a, const CycleGap& b) {
+            return a.toFrame - a.fromFrame < b.toFrame - b.fromFrame;
+        });
     ASSERT_NE(stop, missed.end()) << "no cycle was missed";
-    ASSERT_GE(stop->toFrame - stop->fromFrame, 48u * stopMs / 2) << "the driver's stop did not hold the clock up";
+    ASSERT_GE(stop->toFrame - stop->fromFrame, 48u * stopMs / 2)
+        << "the driver's stop did not hold the clock up";
 
     const std::int64_t startNs = clocks[0].hostNs;
-    const auto dueNs = [&](std::size_t i) { return startNs + std::int64_t(std::llround(double(i) * clockNs)); };
+    const auto dueNs = [&](std::size_t i) {
+        return startNs + std::int64_t(std::llround(double(i) * clockNs));
+    };
     // The cycles missed that clock i was due in, if any.
     const auto missedAt = [&](std::size_t i) {
         return std::find_if(missed.begin(), missed.end(), [&](const CycleGap& g) {
@@ -177,22 +184,26 @@ TEST_P(ClockXrun, every_clock_comes_once_after_the_process_stood_still_and_the_n
         if (i % 24 == 0)
             countByBeat.push_back(std::llround(double(late) / clockNs));
     }
-    std::printf("%d bpm: the driver stood still %.1f ms, %.3f s after Start; the capture missed frames %u to %u "
-                "(%.1f ms), %zu other xruns; %zu clocks due in the stop, %zu in the other xruns (a clock is "
-                "%.2f ms)\n",
-                bpm, double(take.contNs - take.stopNs) / 1e6, double(stop->fromNs - startNs) / 1e9,
-                stop->fromFrame, stop->toFrame, double(stop->toNs - stop->fromNs) / 1e6, missed.size() - 1,
-                dueInStop, dueInOtherXruns, clockNs / 1e6);
+    std::printf(
+        "%d bpm: the driver stood still %.1f ms, %.3f s after Start; the capture missed frames %u to %u "
+        "(%.1f ms), %zu other xruns; %zu clocks due in the stop, %zu in the other xruns (a clock is "
+        "%.2f ms)\n",
+        bpm, double(take.contNs - take.stopNs) / 1e6, double(stop->fromNs - startNs) / 1e9, stop->fromFrame,
+        stop->toFrame, double(stop->toNs - stop->fromNs) / 1e6, missed.size() - 1, dueInStop, dueInOtherXruns,
+        clockNs / 1e6);
     std::printf("clock: frame, ms after the stop's end, lateness in ms\n");
     for (std::size_t i = 0; i < expected; ++i)
-        if (dueNs(i) >= stop->fromNs - 3 * std::int64_t(clockNs) && dueNs(i) < stop->toNs + 3 * std::int64_t(clockNs))
+        if (dueNs(i) >= stop->fromNs - 3 * std::int64_t(clockNs) &&
+            dueNs(i) < stop->toNs + 3 * std::int64_t(clockNs))
             std::printf("  %4zu: %u %+8.2f %+8.2f%s\n", i, clocks[i].absoluteFrame,
-                        double(clocks[i].hostNs - stop->toNs) / 1e6, double(clocks[i].hostNs - dueNs(i)) / 1e6,
+                        double(clocks[i].hostNs - stop->toNs) / 1e6,
+                        double(clocks[i].hostNs - dueNs(i)) / 1e6,
                         missedAt(i) == stop ? "  (due in the stop)" : "");
     std::printf("clocks off their due time by more than 1 ms, outside xruns: %zu (%zu after the stop)\n"
                 "clocks behind (+) or ahead (-) of 24 a beat from Start, by beat: %s\n",
                 offTime, offAfterStop, join(countByBeat).c_str());
-    EXPECT_EQ(notAfterXrun, 0u) << "clocks due in missed cycles that came early, or not in the first cycle after";
+    EXPECT_EQ(notAfterXrun, 0u)
+        << "clocks due in missed cycles that came early, or not in the first cycle after";
     EXPECT_TRUE(std::all_of(countByBeat.begin(), countByBeat.end(), [](std::int64_t n) { return n == 0; }))
         << "the count from Start is not 24 a beat: clocks lost or doubled";
     EXPECT_EQ(offTime, 0u) << "clocks off their due time (" << offAfterStop << " of them after the stop)";

@@ -51,8 +51,8 @@ class PhaseUnderLoad : public ::testing::TestWithParam<int> {
 protected:
     // Configured once for both tempos; each take builds afresh.
     static void SetUpTestSuite() {
-        load = std::make_unique<BuildLoad>(PENDREL_SOURCE_DIR, std::vector<std::string>{"pendrel_calc",
-                                                                                        "pendrel_link"});
+        load = std::make_unique<BuildLoad>(PENDREL_SOURCE_DIR,
+                                           std::vector<std::string>{"pendrel_calc", "pendrel_link"});
     }
     static void TearDownTestSuite() { load.reset(); }
     static std::unique_ptr<BuildLoad> load;
@@ -71,11 +71,11 @@ TEST_P(PhaseUnderLoad, every_beat_of_the_midi_clock_lies_on_its_click_and_no_clo
     ASSERT_EQ(recorder.sampleRate(), jack_nframes_t(rate));
     ASSERT_TRUE(load->start()) << "the build did not get going: " << load->folder() << "/build.log";
 
-    std::FILE* driver =
-        popen(("'" TIMELINE_DRIVER "' --tempo " + std::to_string(bpm) + " --idle-ms " + std::to_string(idleMs) +
-               " --seconds " + std::to_string(takeSeconds) + " --file '" PENDREL_SOURCE_DIR "/res/click.wav'")
-                  .c_str(),
-              "r");
+    std::FILE* driver = popen(("'" TIMELINE_DRIVER "' --tempo " + std::to_string(bpm) + " --idle-ms " +
+                               std::to_string(idleMs) + " --seconds " + std::to_string(takeSeconds) +
+                               " --file '" PENDREL_SOURCE_DIR "/res/click.wav'")
+                                  .c_str(),
+                              "r");
     ASSERT_TRUE(driver);
     char line[512] = {};
     ASSERT_TRUE(std::fgets(line, sizeof line, driver)) << "the driver said nothing";
@@ -96,36 +96,67 @@ TEST_P(PhaseUnderLoad, every_beat_of_the_midi_clock_lies_on_its_click_and_no_clo
     const bool loadedThroughout = load->running();
     load->stop();
     ASSERT_TRUE(forced && released) << "pw-metadata did not force the quantum";
-    ASSERT_TRUE(loadedThroughout) << "the build ended before the take did: " << load->folder() << "/build.log";
+    ASSERT_TRUE(loadedThroughout) << "the build ended before the take did: " << load->folder()
+                                  << "/build.log";
 
     const std::vector<std::int64_t> onsets = recorder.onsets();
     const std::vector<std::int64_t> clocks = recorder.clocks();
     const std::vector<std::int64_t> cycles = recorder.cycleLengths();
     // The quantum was forced: the graph ran both longer cycles and cycles of 256 frames.
     ASSERT_NE(std::find(cycles.begin(), cycles.end(), 256), cycles.end()) << join(cycles);
-    ASSERT_NE(std::find_if(cycles.begin(), cycles.end(), [](std::int64_t n) { return n > 256; }), cycles.end());
+    ASSERT_NE(std::find_if(cycles.begin(), cycles.end(), [](std::int64_t n) { return n > 256; }),
+              cycles.end());
 
     const double beat = double(rate) * 60 / bpm;
     const double clock = beat / 24;
-    // Every beat that falls in the take, half a second clear of its end.
-    const auto beats = std::size_t((takeSeconds - 0.5) * bpm / 60) + 1;
+    // Every beat that falls in the take: the clock starts on the first beat after the driver's Start,
+    // up to a beat later, and stops a take after it; half a second more is left clear.
+    const auto beats = std::size_t((takeSeconds - 0.5) * bpm / 60);
     ASSERT_FALSE(clocks.empty()) << "no clock";
     ASSERT_GE(double(clocks.back()), double(clocks[0]) + double(beats - 1) * beat)
         << "the clock stopped early: " << clocks.size() << " clocks";
     ASSERT_FALSE(onsets.empty());
+    // Clocks due in cycles the recorder itself missed (it ran late) may have gone out there, unheard, or
+    // late after them: up to that many fewer are asked for, and a beat's clock is looked for among the
+    // clocks it may be.
+    const auto missed = recorder.missedStretches();
+    const auto unheard = [&](std::size_t j) {
+        const double due = double(clocks[0]) + double(j) * clock;
+        return std::any_of(missed.begin(), missed.end(), [&](const auto& m) {
+            return due >= double(m.first) - 1 && due < double(m.second) + 1;
+        });
+    };
     std::vector<std::int64_t> offsets, countErrors, beatDrift;
     std::vector<double> clickSpacing;
+    std::size_t unheardSoFar = 0, beatsUnheard = 0;
     for (std::size_t k = 0; k < beats; ++k) {
+        for (std::size_t j = k == 0 ? 0 : 24 * (k - 1) + 1; j <= 24 * k; ++j)
+            unheardSoFar += unheard(j);
+        if (unheard(24 * k)) {
+            ++beatsUnheard;
+            continue;
+        }
         const double due = double(clocks[0]) + double(k) * beat;
-        const auto counted = std::count_if(clocks.begin(), clocks.end(),
-                                           [&](std::int64_t c) { return double(c) < due + clock / 2; });
-        countErrors.push_back(std::int64_t(counted) - std::int64_t(24 * k + 1));
+        const auto counted = std::int64_t(std::count_if(
+            clocks.begin(), clocks.end(), [&](std::int64_t c) { return double(c) < due + clock / 2; }));
+        const auto most = std::int64_t(24 * k + 1);
+        const auto least = most - std::int64_t(unheardSoFar);
+        countErrors.push_back(counted > most ? counted - most : counted < least ? counted - least : 0);
         // With clocks lost, the last beats' clocks never came.
-        if (24 * k < clocks.size()) {
-            offsets.push_back(nearestOnsetFrom(onsets, clocks[24 * k]));
-            beatDrift.push_back(std::llround(double(clocks[24 * k]) - due));
+        std::size_t b = std::min(24 * k, clocks.size());
+        for (std::size_t i = 24 * k - unheardSoFar; i <= 24 * k && i < clocks.size(); ++i)
+            if (b == clocks.size() || std::abs(double(clocks[i]) - due) < std::abs(double(clocks[b]) - due))
+                b = i;
+        if (b < clocks.size()) {
+            offsets.push_back(nearestOnsetFrom(onsets, clocks[b]));
+            beatDrift.push_back(std::llround(double(clocks[b]) - due));
         }
     }
+    std::string missedText;
+    for (const auto& m : missed)
+        missedText += " " + std::to_string(m.first) + "-" + std::to_string(m.second);
+    std::printf("cycles the recorder missed (frames):%s; clocks due there %zu, beats %zu\n",
+                missedText.c_str(), unheardSoFar, beatsUnheard);
     // Clock to clock, where it is off the tempo by more than 1 ms: frames, and ms on the graph's host clock.
     std::string uneven;
     for (std::size_t i = 1; i < clocks.size(); ++i) {
@@ -142,14 +173,15 @@ TEST_P(PhaseUnderLoad, every_beat_of_the_midi_clock_lies_on_its_click_and_no_clo
         clickSpacing.push_back(double(onsets[i] - onsets[i - 1]));
     std::printf("%d bpm under a -j3 build, quantum 256 from %d s to %d s; %zu clocks, %zu clicks\n"
                 "click minus the beat's clock, frames: %s\n"
-                "clocks more (+) or fewer (-) than 24 a beat from Start, by beat: %s\n"
+                "clocks more (+) or fewer (-) than 24 a beat from Start, by beat heard: %s\n"
                 "the clock's beats less Start plus whole beats, frames: %s\n"
                 "click to click, frames (%.1f due): %s\n",
-                bpm, takeSeconds / 3, 2 * takeSeconds / 3, clocks.size(), onsets.size(), join(offsets).c_str(),
-                join(countErrors).c_str(), join(beatDrift).c_str(), beat, joinDouble(clickSpacing).c_str());
+                bpm, takeSeconds / 3, 2 * takeSeconds / 3, clocks.size(), onsets.size(),
+                join(offsets).c_str(), join(countErrors).c_str(), join(beatDrift).c_str(), beat,
+                joinDouble(clickSpacing).c_str());
     EXPECT_EQ(std::count_if(offsets.begin(), offsets.end(),
                             [](std::int64_t off) { return std::abs(off) > toleranceFrames; }) +
-                  std::ptrdiff_t(beats - offsets.size()),
+                  std::ptrdiff_t(beats - beatsUnheard - offsets.size()),
               0)
         << "beats whose clock lies more than 2 ms from its click, or never came";
     EXPECT_EQ(std::count_if(countErrors.begin(), countErrors.end(), [](std::int64_t e) { return e != 0; }), 0)
