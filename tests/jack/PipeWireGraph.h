@@ -228,6 +228,18 @@ inline std::string sinkMonitor(jack_client_t* client) {
     return monitor;
 }
 
+#ifdef TIMELINE_DRIVER
+// timeline_driver at `bpm`, its metronome started `idleMs` after the open and played for `seconds`; its
+// output is read from the stream given (it says "open" once its ports are there).
+inline std::FILE* openTimelineDriver(int bpm, int idleMs, int seconds) {
+    return popen(("'" TIMELINE_DRIVER "' --tempo " + std::to_string(bpm) + " --idle-ms " +
+                  std::to_string(idleMs) + " --seconds " + std::to_string(seconds) +
+                  " --file '" PENDREL_SOURCE_DIR "/res/click.wav'")
+                     .c_str(),
+                 "r");
+}
+#endif
+
 // The onset nearest to `frame`, less `frame`: where the click lies from a beat of the clock.
 inline std::int64_t nearestOnsetFrom(const std::vector<std::int64_t>& onsets, std::int64_t frame) {
     const auto near = std::min_element(onsets.begin(), onsets.end(), [&](std::int64_t a, std::int64_t b) {

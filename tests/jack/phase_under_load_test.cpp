@@ -71,11 +71,7 @@ TEST_P(PhaseUnderLoad, every_beat_of_the_midi_clock_lies_on_its_click_and_no_clo
     ASSERT_EQ(recorder.sampleRate(), jack_nframes_t(rate));
     ASSERT_TRUE(load->start()) << "the build did not get going: " << load->folder() << "/build.log";
 
-    std::FILE* driver = popen(("'" TIMELINE_DRIVER "' --tempo " + std::to_string(bpm) + " --idle-ms " +
-                               std::to_string(idleMs) + " --seconds " + std::to_string(takeSeconds) +
-                               " --file '" PENDREL_SOURCE_DIR "/res/click.wav'")
-                                  .c_str(),
-                              "r");
+    std::FILE* driver = openTimelineDriver(bpm, idleMs, takeSeconds);
     ASSERT_TRUE(driver);
     char line[512] = {};
     ASSERT_TRUE(std::fgets(line, sizeof line, driver)) << "the driver said nothing";

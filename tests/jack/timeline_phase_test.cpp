@@ -44,10 +44,7 @@ TEST_P(TimelinePhase, every_beat_of_the_midi_clock_lies_on_a_click_of_the_sound_
         << "no JACK client on the private PipeWire (is the test run under pw-jack?)";
     ASSERT_EQ(recorder.sampleRate(), jack_nframes_t(rate));
 
-    std::FILE* driver = popen(("'" TIMELINE_DRIVER "' --tempo " + std::to_string(bpm) +
-                               " --idle-ms 1300 --seconds 6 --file '" PENDREL_SOURCE_DIR "/res/click.wav'")
-                                  .c_str(),
-                              "r");
+    std::FILE* driver = openTimelineDriver(bpm, 1300, 6);
     ASSERT_TRUE(driver);
     char line[512] = {};
     ASSERT_TRUE(std::fgets(line, sizeof line, driver)) << "the driver said nothing";
