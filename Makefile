@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all setup configure build run test sanitize bench package clean
+.PHONY: all setup configure build run test test-load sanitize bench package clean
 
 all: build
 
@@ -19,8 +19,14 @@ build: configure
 run: build
 	./$(BUILD)/pendrel
 
+# Everything but the load tests, which take minutes of their own (see test-load).
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE load
+
+# The timing tests under load: the phase during a parallel build and a quantum change, and the MIDI
+# clock across a stopped process. One at a time: each makes its own load.
+test-load: build
+	cd $(BUILD) && ctest --output-on-failure -L load
 
 # The unit, ui and e2e tests again, on a build of their own under ASan and UBSan.
 SANITIZE_BUILD ?= build-sanitize

@@ -81,6 +81,8 @@ public:
     }
     ~Child() { stop(); }
 
+    // The process's id while it runs, for a test that signals it; -1 when there is none.
+    pid_t pid() const { return m_pid; }
     void send(const std::string& line) {
         if (m_input) {
             std::fputs((line + "\n").c_str(), m_input);
@@ -159,10 +161,19 @@ template <class Condition> bool waitFor(Condition condition, int timeoutMs = 100
     return condition();
 }
 
+// How a test's jackd runs its cycles.
+enum class JackCycles {
+    // Synchronous, not real-time: the server waits for a late client (see below).
+    waitForEveryClient,
+    // Asynchronous and real-time, as a user's server runs: a client that misses cycles (a process that
+    // stood still) is not waited for, and finds its next cycle later than the one before: an xrun.
+    asAUsersServer,
+};
+
 // jackd --no-realtime -d dummy -r 48000 -p 256 under a name of this process's own. With
 // PENDREL_TEST_PIPEWIRE set to a folder, a private PipeWire server there instead, for a test run under
 // pw-jack (PipeWire's libjack).
-inline Child startJackServer(const std::string& tag) {
+inline Child startJackServer(const std::string& tag, JackCycles cycles = JackCycles::waitForEveryClient) {
     if (const char* folder = std::getenv("PENDREL_TEST_PIPEWIRE")) {
         const std::string runtime = std::string(folder) + "/" + tag;
         std::system(("mkdir -p -m 0700 '" + runtime + "'").c_str());
@@ -178,6 +189,13 @@ inline Child startJackServer(const std::string& tag) {
     // Synchronous, with a long client timeout: on a loaded machine a late client holds the cycle back
     // instead of being skipped, so every cycle is processed whole, in order, and what is measured is
     // what Pendrel wrote, not an xrun.
+    if (cycles == JackCycles::asAUsersServer) {
+        Child server(
+            {"jackd", "--realtime", "-t", "2000", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"},
+            false);
+        waitFor(serverAnswers);
+        return server;
+    }
     Child server(
         {"jackd", "--no-realtime", "-S", "-t", "2000", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"},
         false);

@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pendrel::testing {
@@ -54,16 +56,25 @@ public:
         std::system(("'" PENDREL_SOURCE_DIR "/scripts/private-pipewire.sh' stop '" + m_dir + "'").c_str());
     }
     bool started() const { return m_started; }
+    // Forces the graph's quantum to `frames` a cycle (0: lets it go again), as a user's other programs
+    // may; true when the setting was taken.
+    bool forceQuantum(int frames) const {
+        return std::system(("pw-metadata -n settings 0 clock.force-quantum " + std::to_string(frames) +
+                            " >/dev/null 2>&1")
+                               .c_str()) == 0;
+    }
 
 private:
     std::string m_dir;
     bool m_started = false;
 };
 
-// Records one audio port and one MIDI port, frame by frame from its first cycle.
+// Records one audio port and one MIDI port, frame by frame from its first cycle, for up to `seconds`.
 class Recorder {
 public:
-    Recorder() : m_audio(std::size_t(graphRate) * 12), m_cycles(std::size_t(graphRate) * 12 / 64) {
+    explicit Recorder(int seconds = 12)
+        : m_audio(std::size_t(graphRate) * std::size_t(seconds)),
+          m_cycles(std::size_t(graphRate) * std::size_t(seconds) / 64) {
         m_client = jack_client_open("pendrel_phase", JackNoStartServer, nullptr);
         if (!m_client)
             return;
@@ -118,13 +129,44 @@ public:
     std::vector<std::int64_t> clocks() const {
         return {m_clocks.begin(), m_clocks.begin() + m_clockCount.load()};
     }
+    // The length of every cycle recorded, in frames: the graph's quantum as it went.
+    std::vector<std::int64_t> cycleLengths() const {
+        std::vector<std::int64_t> lengths;
+        for (std::size_t c = 0; c < m_cycleCount.load(); ++c)
+            lengths.push_back(m_cycles[c].length);
+        return lengths;
+    }
+    // The stretches of the recording, [from, to) in its frames, that fell in cycles this client missed
+    // (it ran late on a busy machine): what was played there was never heard here.
+    std::vector<std::pair<std::int64_t, std::int64_t>> missedStretches() const {
+        std::vector<std::pair<std::int64_t, std::int64_t>> missed;
+        for (std::size_t c = 1; c < m_cycleCount.load(); ++c)
+            if (const std::int64_t end = m_cycles[c - 1].frame + m_cycles[c - 1].length;
+                m_cycles[c].frame != end)
+                missed.emplace_back(end, m_cycles[c].frame);
+        return missed;
+    }
 
 private:
     static int process(jack_nframes_t frames, void* self) {
         auto* me = static_cast<Recorder*>(self);
         if (!me->m_recording.load())
             return 0;
-        const std::size_t at = me->m_frames.load();
+        // Each cycle at its place in the graph's frames: a cycle this client missed stays a gap of
+        // silence, not a splice. The graph's frame count starts again when its driver changes (a stream
+        // starting on the sink): a step back, or one longer than a second, is taken as no gap.
+        const jack_nframes_t now = jack_last_frame_time(me->m_client);
+        const jack_nframes_t step = now - me->m_lastFrame;
+        const std::size_t at = !me->m_haveLast ? 0
+                               : step >= me->m_lastLength && step <= jack_nframes_t(graphRate)
+                                   ? me->m_lastAt + step
+                                   : me->m_lastAt + me->m_lastLength;
+        me->m_haveLast = true;
+        me->m_lastFrame = now;
+        me->m_lastAt = at;
+        me->m_lastLength = frames;
+        if (at >= me->m_audio.size())
+            return 0;
         const std::size_t n = std::min<std::size_t>(frames, me->m_audio.size() - at);
         const auto* in = static_cast<const float*>(jack_port_get_buffer(me->m_audioIn, frames));
         std::copy_n(in, n, me->m_audio.begin() + std::ptrdiff_t(at));
@@ -144,12 +186,11 @@ private:
             }
         }
         if (const std::size_t c = me->m_cycleCount.load(); c < me->m_cycles.size()) {
-            me->m_cycles[c] = {
-                std::int64_t(at),
-                std::int64_t(jack_frames_to_time(me->m_client, jack_last_frame_time(me->m_client))) * 1000};
+            me->m_cycles[c] = {std::int64_t(at), std::int64_t(jack_frames_to_time(me->m_client, now)) * 1000,
+                               std::int64_t(frames)};
             me->m_cycleCount.store(c + 1);
         }
-        me->m_frames.store(at + n);
+        me->m_frames.store(std::max(me->m_frames.load(), at + n));
         return 0;
     }
 
@@ -165,7 +206,12 @@ private:
     struct Cycle {
         std::int64_t frame = 0; // the recording's frame at the cycle's start
         std::int64_t hostNs = 0;
+        std::int64_t length = 0;
     };
+    bool m_haveLast = false; // the cycle's alone, as the last cycle's graph frame, place and length
+    jack_nframes_t m_lastFrame = 0;
+    std::size_t m_lastAt = 0;
+    jack_nframes_t m_lastLength = 0;
     std::vector<Cycle> m_cycles;
     std::atomic<std::size_t> m_cycleCount{0};
 };
@@ -180,6 +226,26 @@ inline std::string sinkMonitor(jack_client_t* client) {
         jack_free(static_cast<void*>(ports));
     }
     return monitor;
+}
+
+#ifdef TIMELINE_DRIVER
+// timeline_driver at `bpm`, its metronome started `idleMs` after the open and played for `seconds`; its
+// output is read from the stream given (it says "open" once its ports are there).
+inline std::FILE* openTimelineDriver(int bpm, int idleMs, int seconds) {
+    return popen(("'" TIMELINE_DRIVER "' --tempo " + std::to_string(bpm) + " --idle-ms " +
+                  std::to_string(idleMs) + " --seconds " + std::to_string(seconds) +
+                  " --file '" PENDREL_SOURCE_DIR "/res/click.wav'")
+                     .c_str(),
+                 "r");
+}
+#endif
+
+// The onset nearest to `frame`, less `frame`: where the click lies from a beat of the clock.
+inline std::int64_t nearestOnsetFrom(const std::vector<std::int64_t>& onsets, std::int64_t frame) {
+    const auto near = std::min_element(onsets.begin(), onsets.end(), [&](std::int64_t a, std::int64_t b) {
+        return std::abs(a - frame) < std::abs(b - frame);
+    });
+    return near == onsets.end() ? std::numeric_limits<std::int64_t>::max() : *near - frame;
 }
 
 inline std::string join(const std::vector<std::int64_t>& v) {

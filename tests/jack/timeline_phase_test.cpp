@@ -44,10 +44,7 @@ TEST_P(TimelinePhase, every_beat_of_the_midi_clock_lies_on_a_click_of_the_sound_
         << "no JACK client on the private PipeWire (is the test run under pw-jack?)";
     ASSERT_EQ(recorder.sampleRate(), jack_nframes_t(rate));
 
-    std::FILE* driver = popen(("'" TIMELINE_DRIVER "' --tempo " + std::to_string(bpm) +
-                               " --idle-ms 1300 --seconds 6 --file '" PENDREL_SOURCE_DIR "/res/click.wav'")
-                                  .c_str(),
-                              "r");
+    std::FILE* driver = openTimelineDriver(bpm, 1300, 6);
     ASSERT_TRUE(driver);
     char line[512] = {};
     ASSERT_TRUE(std::fgets(line, sizeof line, driver)) << "the driver said nothing";
@@ -72,11 +69,8 @@ TEST_P(TimelinePhase, every_beat_of_the_midi_clock_lies_on_a_click_of_the_sound_
         // The last beats may lie past the last click recorded.
         if (clocks[i] > onsets.back() + rate / 10)
             break;
-        const auto near = std::min_element(onsets.begin(), onsets.end(), [&](std::int64_t a, std::int64_t b) {
-            return std::abs(a - clocks[i]) < std::abs(b - clocks[i]);
-        });
         beats.push_back(clocks[i]);
-        offsets.push_back(*near - clocks[i]);
+        offsets.push_back(nearestOnsetFrom(onsets, clocks[i]));
     }
     std::printf("%d bpm: beats %s\nclick minus clock, frames: %s\n", bpm, join(beats).c_str(),
                 join(offsets).c_str());
