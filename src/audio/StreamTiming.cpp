@@ -22,10 +22,10 @@ constexpr std::uint64_t startRegridUs = 500;
 // grid where it was (its timing jitters by less), one whose read position stood still moved it by the
 // stall's length.
 constexpr std::uint64_t stallRegridUs = 15'000;
-// A steady check while playing lays it again for a move of a millisecond: the checks' own answers agree
-// far closer than that (one answer in a cycle's first millisecond on a cycle server, the earliest of
-// three elsewhere), and a slip the graph made is rarely smaller.
-constexpr std::uint64_t driftRegridUs = 1'000;
+// A steady check while playing lays it again for a move of 3 ms: PulseAudio's answers, taken while the
+// machine is busy, put a grid that has not moved up to 2 ms off, and laying it there and back would be
+// heard; a slip the graph makes (a change of its cycle, a late cycle) is larger.
+constexpr std::uint64_t driftRegridUs = 3'000;
 constexpr int alignSamples = 3;
 // On a cycle server: answers made just after a step of the read position.
 constexpr int cycleSamples = 2;

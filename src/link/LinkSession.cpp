@@ -58,27 +58,10 @@ LinkSession::Reading LinkSession::read() const {
     Reading reading;
     reading.bpm = state.tempo();
     reading.peers = m_peer->link.numPeers();
-    // What a peer sent is checked here, where it enters, whatever the library makes of it first: a
-    // tempo outside what a session takes, or a bar line whose time does not fit the monotonic clock's
-    // nanoseconds, gives no beats (a timeline of no tempo, which the beat's owner refuses).
-    reading.timeline = {.bpmNum = 0, .bpmDen = 1, .originNs = 0, .shared = true};
-    if (!std::isfinite(reading.bpm) || reading.bpm < lowestBpm || reading.bpm > highestBpm)
-        return reading;
-    // The session's beat is a whole number of microseconds; the timeline keeps it as a fraction,
-    // 60'000'000 / that length beats a minute, so its beats fall where the session's do, to the microsecond.
-    const std::int64_t beatUs = std::llround(60e6 / reading.bpm);
     const double beat = state.beatAtTime(now, quantum);
-    if (!std::isfinite(beat))
-        return reading;
-    const double bar = std::floor(beat / quantum) * quantum;
-    const std::int64_t barUs = state.timeAtBeat(bar, quantum).count();
-    constexpr std::int64_t mostUs = std::numeric_limits<std::int64_t>::max() / 1000;
-    if (barUs <= -mostUs || barUs >= mostUs)
-        return reading;
-    reading.timeline = {.bpmNum = 60'000'000,
-                        .bpmDen = std::max<std::int64_t>(1, beatUs),
-                        .originNs = barUs * 1000,
-                        .shared = true};
+    const double bar = std::isfinite(beat) ? std::floor(beat / quantum) * quantum : 0.0;
+    reading.timeline =
+        sessionTimeline(reading.bpm, std::isfinite(beat), state.timeAtBeat(bar, quantum).count());
     return reading;
 }
 
@@ -97,6 +80,22 @@ bool LinkSession::proposeAt(double bpm, std::int64_t atNs) {
     state.setTempo(bpm, micros(atNs));
     m_peer->link.commitAppSessionState(state);
     return true;
+}
+
+tempo::BeatTimeline sessionTimeline(double bpm, bool haveBar, std::int64_t barUs) {
+    // What a peer sent is checked here, where it enters, whatever the library makes of it first: a
+    // tempo outside what a session takes, or a bar line whose time does not fit the monotonic clock's
+    // nanoseconds, gives no beats (a timeline of no tempo, which the beat's owner refuses).
+    constexpr std::int64_t mostUs = std::numeric_limits<std::int64_t>::max() / 1000;
+    if (!std::isfinite(bpm) || bpm < LinkSession::lowestBpm || bpm > LinkSession::highestBpm || !haveBar ||
+        barUs <= -mostUs || barUs >= mostUs)
+        return {.bpmNum = 0, .bpmDen = 1, .originNs = 0, .shared = true};
+    // The session's beat is a whole number of microseconds; the timeline keeps it as a fraction,
+    // 60'000'000 / that length beats a minute, so its beats fall where the session's do, to the microsecond.
+    return {.bpmNum = 60'000'000,
+            .bpmDen = std::max<std::int64_t>(1, std::llround(60e6 / bpm)),
+            .originNs = barUs * 1000,
+            .shared = true};
 }
 
 bool sameBeats(const tempo::BeatTimeline& a, const tempo::BeatTimeline& b, std::int64_t toleranceNs) {

@@ -57,6 +57,11 @@ private:
     std::unique_ptr<Peer> m_peer;
 };
 
+// The beats of a session at `bpm` whose bar line (the quantum's beat 0) lies at `barUs` on the monotonic
+// clock; `haveBar`: the library gave a beat to find the bar line from. Figures a session cannot hold give
+// a timeline of no tempo.
+tempo::BeatTimeline sessionTimeline(double bpm, bool haveBar, std::int64_t barUs);
+
 // Whether two timelines play the same bars within `toleranceNs`: the same tempo, and beat 0 of one
 // lying on a bar line of the other (bars of BeatTimeline::sessionBar beats). A session's timeline read
 // again a moment later names another bar line as beat 0 and drifts by microseconds as the peers' clocks

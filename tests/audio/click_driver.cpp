@@ -84,13 +84,16 @@ int main(int argc, char** argv) {
     const QCommandLineOption fadeStop(
         "fade-stop", "Start from stopped; Stop this many milliseconds after the third click is heard.", "ms");
     const QCommandLineOption taps(
-        "taps", "At 120 bpm from stopped, with the grid's origin given: six taps at exactly 97 bpm, each "
-                "handed on 3 ms after it was made, as an input event is; play on 3 s, then Stop.");
+        "taps",
+        "At 120 bpm from stopped, with the grid's origin given: six taps at exactly the tapped "
+        "tempo, each handed on 3 ms after it was made, as an input event is; play on 3 s, then Stop.");
+    const QCommandLineOption tapTempo("tap-bpm", "The tempo --taps taps, not necessarily whole.", "bpm",
+                                      "97");
     const QCommandLineOption startAfterOpen(
         "start-after-open", "Start from stopped this many milliseconds after the open; play four beats.",
         "ms");
     parser.addOptions({tempos, seconds, minBeats, gap, busy, untilFailure, file, tempo, stopStart, retryOpen,
-                       startAfterIdle, changes, fadeStop, taps, startAfterOpen});
+                       startAfterIdle, changes, fadeStop, taps, tapTempo, startAfterOpen});
     parser.process(app);
 
     ClickPlayer player;
@@ -231,7 +234,8 @@ int main(int argc, char** argv) {
         const auto first = steady_clock::now() + milliseconds(100);
         QStringList times;
         for (int k = 0; k < 6; ++k) {
-            const auto at = first + duration_cast<steady_clock::duration>(duration<double>(k * 60.0 / 97.0));
+            const auto at = first + duration_cast<steady_clock::duration>(
+                                        duration<double>(k * 60.0 / parser.value(tapTempo).toDouble()));
             const auto handled = at + milliseconds(3);
             runFor(int(std::max<std::int64_t>(
                 0, duration_cast<milliseconds>(handled - steady_clock::now()).count() - 5)));

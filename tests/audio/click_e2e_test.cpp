@@ -834,16 +834,26 @@ TEST_P(ClickE2EChanges, tempo_changes_and_a_restart_count_no_underrun) {
 INSTANTIATE_TEST_SUITE_P(Stacks, ClickE2EChanges, ::testing::Values(Stack::PulseAudio, Stack::PipeWire),
                          stackParamName);
 
-// Taps at 97 bpm while the click runs at 120: from the second tap on the click takes the tapped tempo,
-// its next beat one beat after the tap, so from then on it clicks on every tap and goes on at 97 after
-// the last. The recording is put on the monotonic clock by the clicks of the 120 grid, whose origin
-// the driver gives: the first click heard is that grid's beat `first`.
-class ClickE2ETaps : public ::testing::TestWithParam<Stack> {};
+// Taps at 97 bpm (or 120.12) while the click runs at 120: from the second tap on the click takes the
+// tapped tempo as it was fitted, its next beat one beat after the tap, so from then on it clicks on every
+// tap and goes on at the tapped tempo after the last (at 120.12, not at the 120 the pages show). The
+// recording is put on the monotonic clock by the clicks of the 120 grid, whose origin the driver gives:
+// the first click heard is that grid's beat `first`.
+struct TapRun {
+    Stack stack;
+    double bpm;
+};
+
+class ClickE2ETaps : public ::testing::TestWithParam<TapRun> {};
 
 TEST_P(ClickE2ETaps, the_click_moves_to_the_tapped_tempo_one_beat_after_each_tap) {
+    const Stack stack = GetParam().stack;
+    const double bpm = GetParam().bpm;
     DriverRun run;
     std::vector<std::int16_t> samples;
-    ASSERT_NO_FATAL_FAILURE(recordDriver(GetParam(), {QStringLiteral("--taps")}, &run, &samples));
+    ASSERT_NO_FATAL_FAILURE(
+        recordDriver(stack, {QStringLiteral("--taps"), QStringLiteral("--tap-bpm"), QString::number(bpm)},
+                     &run, &samples));
     const QString tapped = lineStarting(run.lines, QStringLiteral("tapped"));
     const QString end = lineStarting(run.lines, QStringLiteral("end"));
     ASSERT_FALSE(tapped.isEmpty() || end.isEmpty()) << run.lines.join('\n').toStdString();
@@ -862,15 +872,17 @@ TEST_P(ClickE2ETaps, the_click_moves_to_the_tapped_tempo_one_beat_after_each_tap
         return onsets[0] - first * recordingRate / 2 + (us - originUs) * recordingRate / 1'000'000;
     };
     // A click on each tap from the third (the second sets the tempo: the next beat falls on the third),
-    // then beat after beat of 97 from the last tap, up to the Stop.
+    // then beat after beat of the tapped tempo from the last tap, up to the Stop.
     std::vector<std::int64_t> expected;
     for (std::size_t k = 2; k < tapUs.size(); ++k)
         expected.push_back(frameAt(tapUs[k]));
-    for (std::int64_t j = 1; frameAt(tapUs.back()) + j * recordingRate * 60 / 97 < frameAt(stopUs - 50'000);
-         ++j)
-        expected.push_back(frameAt(tapUs.back()) + j * recordingRate * 60 / 97);
+    const auto afterLast = [&](std::int64_t j) {
+        return frameAt(tapUs.back()) + std::llround(double(j) * recordingRate * 60 / bpm);
+    };
+    for (std::int64_t j = 1; afterLast(j) < frameAt(stopUs - 50'000); ++j)
+        expected.push_back(afterLast(j));
     const std::int64_t tolerance =
-        GetParam() == Stack::PulseAudio ? recordingRate / 500 : gridTolerance(GetParam(), true);
+        stack == Stack::PulseAudio ? recordingRate / 500 : gridTolerance(stack, true);
     std::vector<std::int64_t> off;
     for (const std::int64_t at : expected) {
         const auto near = std::min_element(onsets.begin(), onsets.end(), [&](std::int64_t a, std::int64_t b) {
@@ -888,8 +900,16 @@ TEST_P(ClickE2ETaps, the_click_moves_to_the_tapped_tempo_one_beat_after_each_tap
     EXPECT_EQ(field(end, QStringLiteral("dropped")), 0) << end.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Stacks, ClickE2ETaps, ::testing::Values(Stack::PulseAudio, Stack::PipeWire),
-                         stackParamName);
+// At 120.12 bpm a click at 120 would lie 1 ms a beat off the taps' beats, 5 ms by the end of the take:
+// more than the tolerance.
+INSTANTIATE_TEST_SUITE_P(Stacks, ClickE2ETaps,
+                         ::testing::Values(TapRun{Stack::PulseAudio, 97}, TapRun{Stack::PipeWire, 97},
+                                           TapRun{Stack::PulseAudio, 120.12}),
+                         [](const auto& info) {
+                             return stackParamName(
+                                        ::testing::TestParamInfo<Stack>(info.param.stack, info.index)) +
+                                    (info.param.bpm == 97 ? "" : "_at_120_12_bpm");
+                         });
 
 // A long, decaying click so that one is still sounding when Stop comes 150 ms after it began.
 QString writeLongClick(const SoundServer& server) {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -81,6 +82,51 @@ INSTANTIATE_TEST_SUITE_P(
                       {.bpmNum = 60'000'000, .bpmDen = 616'651, .originNs = 10'000'000'000, .shared = true},
                       false},
         SameBeatsCase{"the_users_own", BeatTimeline::whole(97, 10'000'000'000), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A session's figures as they enter: a tempo outside 20 to 999 bpm, no bar line, or a bar line whose
+// time in nanoseconds would not fit 64 bits gives no beats, whatever the library clamped before.
+struct SessionFigures {
+    const char* name;
+    double bpm;
+    bool haveBar;
+    std::int64_t barUs;
+    BeatTimeline beats;
+};
+
+class SessionTimeline : public ::testing::TestWithParam<SessionFigures> {};
+
+TEST_P(SessionTimeline, takes_only_figures_a_session_can_hold) {
+    const SessionFigures& f = GetParam();
+    EXPECT_EQ(pendrel::link::sessionTimeline(f.bpm, f.haveBar, f.barUs), f.beats);
+}
+
+constexpr BeatTimeline none{.bpmNum = 0, .bpmDen = 1, .originNs = 0, .shared = true};
+constexpr std::int64_t mostUs = std::numeric_limits<std::int64_t>::max() / 1000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Figures, SessionTimeline,
+    ::testing::Values(
+        SessionFigures{"at_97_3_bpm",
+                       97.3,
+                       true,
+                       5'000'000,
+                       {.bpmNum = 60'000'000, .bpmDen = 616'650, .originNs = 5'000'000'000, .shared = true}},
+        SessionFigures{"at_999_bpm_a_beat_of_60_061_us",
+                       999.0,
+                       true,
+                       -7,
+                       {.bpmNum = 60'000'000, .bpmDen = 60'060, .originNs = -7'000, .shared = true}},
+        SessionFigures{"zero_bpm", 0.0, true, 5, none}, SessionFigures{"negative_bpm", -120.0, true, 5, none},
+        SessionFigures{"not_a_number", std::nan(""), true, 5, none},
+        SessionFigures{"infinite_bpm", std::numeric_limits<double>::infinity(), true, 5, none},
+        SessionFigures{"below_20", 19.99, true, 5, none}, SessionFigures{"above_999", 999.01, true, 5, none},
+        SessionFigures{"a_bar_line_at_the_64_bit_limit", 120.0, true,
+                       std::numeric_limits<std::int64_t>::max(), none},
+        SessionFigures{"a_bar_line_at_the_negative_64_bit_limit", 120.0, true,
+                       std::numeric_limits<std::int64_t>::min(), none},
+        SessionFigures{"a_bar_line_just_past_what_nanoseconds_hold", 120.0, true, mostUs, none},
+        SessionFigures{"no_bar_line", 120.0, false, 5, none}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LinkSession, a_session_of_one_keeps_its_tempo_and_takes_only_what_a_session_can) {

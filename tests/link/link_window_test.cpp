@@ -8,8 +8,10 @@
 #include "UiFixture.h"
 
 #include "app/LinkSync.h"
+#include "app/TapTempoInput.h"
 #include "audio/ClickPlayer.h"
 #include "link/LinkSession.h"
+#include "tempo/MonotonicClock.h"
 #include "ui/MetronomePage.h"
 #include "ui/TrackBar.h"
 
@@ -234,6 +236,28 @@ private slots:
         QVERIFY(link()->isChecked());
         QVERIFY(!follow->isChecked());
         master.stop();
+    }
+
+    // A tapped tempo goes to the session as it was fitted, not as the pages round it.
+    void a_tapped_tempo_reaches_the_session_as_fitted() {
+        const auto peer = settledPeer(97.3);
+        openWindow();
+        link()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(97), 3000);
+        auto* tap = window().findChild<pendrel::TapTempoInput*>();
+        QVERIFY(tap);
+        // Eight taps at 120.12 bpm, on the input events' clock, ending now.
+        const auto nowMs = static_cast<unsigned long>(pendrel::tempo::monotonicMs());
+        for (int k = 7; k >= 0; --k)
+            tap->tap(nowMs - static_cast<unsigned long>(std::lround(k * 60'000.0 / 120.12)));
+        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(120), 2000);
+        const QString tip = note();
+        QVERIFY2(tip.startsWith(QStringLiteral("Tapped: 120.1")), qPrintable(tip));
+        const double fitted = tip.section(u' ', 1, 1).toDouble();
+        // The session keeps a beat in whole microseconds: the fitted tempo to within that.
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(peer->read().bpm - fitted) < 0.006, 2000);
+        QVERIFY2(std::abs(peer->read().bpm - 120.0) > 0.05, qPrintable(QString::number(peer->read().bpm)));
+        QCOMPARE(control<QLineEdit>("Tempo1")->text(), QStringLiteral("120"));
     }
 
     // Switched off and on 50 times while the metronome runs: nothing blocks, nothing crashes, and the
