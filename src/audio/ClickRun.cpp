@@ -224,6 +224,10 @@ void ClickRun::realign() {
         return;
     }
     const std::uint64_t now = m_io.nowUs();
+    // A steady check that finds the server or this thread stood still meanwhile hands over to the stall's
+    // own check, which counts it.
+    if (m_rechecking && stalled())
+        return;
     const bool drift = m_rechecking && m_checked && !m_resyncing;
     const StreamTiming::Realign verdict =
         m_timing.realign(*at, now, m_timeline, m_scheduler->gridOrigin(), m_checked, m_gridStale, drift);
@@ -264,6 +268,15 @@ void ClickRun::realign() {
     }
 }
 
+bool ClickRun::stalled() {
+    const std::uint64_t now = m_io.nowUs();
+    if (!m_timing.stalledAt(now))
+        return false;
+    countGlitch(now);
+    startResync();
+    return true;
+}
+
 void ClickRun::armRecheck() {
     m_io.arm(ClickIo::Timer::Recheck, m_io.nowUs() + StreamTiming::recheckUs);
 }
@@ -299,11 +312,8 @@ void ClickRun::fill(std::size_t bytes) {
     if (m_run != Run::Playing || !m_checked || m_resyncing)
         return;
     const std::uint64_t now = m_io.nowUs();
-    if (m_timing.stalledAt(now)) {
-        countGlitch(now);
-        startResync();
+    if (stalled())
         return;
-    }
     m_timing.refilled(now);
     const auto reply = m_io.timing();
     const auto at = m_timing.heardFrame(reply ? &*reply : nullptr, now, !m_corked);
@@ -410,6 +420,8 @@ void ClickRun::timerFired(ClickIo::Timer timer) {
             armRecheck(); // a check is under way already
             break;
         }
+        if (stalled())
+            break;
         m_rechecking = true;
         m_timing.startSampling();
         ask();

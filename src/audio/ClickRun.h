@@ -103,6 +103,8 @@ private:
     void realign();
     void startResync();
     void armRecheck();
+    // The server or this thread stood still since the last refill: counted, and the grid checked afresh.
+    bool stalled();
     void fadeAndCork();
     void corkNow();
     void cork(bool on);

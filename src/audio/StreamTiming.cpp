@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/StreamTiming.h"
 
+#include "tempo/ExactDivision.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -92,8 +94,10 @@ std::optional<std::int64_t> StreamTiming::heardFrame(const TimingReply* reply, s
 
 std::int64_t StreamTiming::originAt(std::int64_t frame, std::int64_t atNs,
                                     const tempo::BeatTimeline& timeline) const {
-    const double sinceOriginNs = double(atNs - timeline.originNs);
-    return frame - std::llround(sinceOriginNs * m_rate / 1e9);
+    // Where the timeline's beat 0 lies on the stream, in whole frames of the exact distance: the frame
+    // `frame` is heard at atNs, and the stream plays m_rate frames a second of the one clock.
+    const tempo::Wide sinceOrigin = tempo::Wide{atNs} - timeline.originNs;
+    return frame - tempo::floorDiv(sinceOrigin * m_rate + 500'000'000, 1'000'000'000);
 }
 
 std::int64_t StreamTiming::startAt(std::int64_t readFrame, std::uint64_t nowUs, std::uint64_t sinkUs,

@@ -159,16 +159,16 @@ TEST_F(JackEngine, midi_clock_on_the_owners_beats_when_not_following) {
     ASSERT_GE(events.size(), 3u);
     EXPECT_EQ(events.front().byte, sync::midiStart);
     EXPECT_EQ(events.back().byte, sync::midiStop);
-    // Clock 24 (the first beat) came with the Start; clock k lies k * 2880000 / (97 * 24) frames after the
-    // beats' origin, to within what the server's estimate of its clock lets a frame be placed by (a
-    // quarter of a millisecond here). Every clock is there, one after the other.
-    const double perClock = 2880000.0 / (97 * 24);
-    const double origin = double(events.front().absoluteFrame) - 24 * perClock;
+    // Clock 24 (the first beat) came with the Start, and every clock after it is there, one after the
+    // other, each at the host time of its step of the owner's beats: to within a millisecond, as JACK's
+    // estimate of its clock, which both the cycle and the capture place frames by, moves with the dummy
+    // backend's xruns.
+    const tempo::BeatTimeline beats = owner.snapshot().timeline;
     int clocks = 0;
     for (std::size_t i = 1; i + 1 < events.size(); ++i) {
         ASSERT_EQ(events[i].byte, sync::midiClock) << "event " << i;
         const std::int64_t k = 24 + std::int64_t(i) - 1;
-        EXPECT_NEAR(double(events[i].absoluteFrame) - origin, double(k) * perClock, 12.0) << "clock " << k;
+        EXPECT_LE(std::abs(events[i].hostNs - beats.stepNs(k, 24)), 1'000'000) << "clock " << k;
         ++clocks;
     }
     // Four seconds at 97 bpm: six beats and some.
