@@ -4,10 +4,11 @@
 // pw-jack), 15 s long, while a parallel build of Pendrel's own sources runs for the whole take, and with
 // the graph's quantum forced to 256 frames a third of the way in and let go at two thirds.
 //
-// Two things are checked at every beat of the take, in the graph's frames (48 kHz):
-//   - the phase: the beat's MIDI clock (every 24th from Start) lies within 2 ms (96 frames) of a click's
-//     onset;
-//   - the count: up to each beat of the clock's own grid (Start's clock plus whole beats) exactly 24
+// Two things are checked at every beat of the take:
+//   - the phase, in the graph's frames (48 kHz): the beat's MIDI clock (every 24th from Start) lies
+//     within 2 ms (96 frames) of a click's onset;
+//   - the count, on the graph's host clock: up to each beat of the clock's own grid (Start's clock plus
+//     whole beats) exactly 24
 //     clocks a beat have come since Start, no more and no fewer. A clock is counted at the beat when it
 //     comes before half a clock past it: one sent late in a burst still counts where it is due, while a
 //     lost clock leaves every later beat one short for good, and a doubled one one over.
@@ -122,6 +123,14 @@ TEST_P(PhaseUnderLoad, every_beat_of_the_midi_clock_lies_on_its_click_and_no_clo
             return due >= double(m.first) - 1 && due < double(m.second) + 1;
         });
     };
+    // The count is kept on the graph's host clock, the one clock both players place their beats by: a
+    // change of quantum can move the graph's frame count against it (by 768 frames here), and a grid in
+    // frames would then count a clock too many or too few where none was lost.
+    const double beatNs = 60e9 / bpm;
+    const double clockNs = beatNs / 24;
+    std::vector<double> clockHost;
+    for (const std::int64_t c : clocks)
+        clockHost.push_back(double(recorder.hostNsOf(c)));
     std::vector<std::int64_t> offsets, countErrors, beatDrift;
     std::vector<double> clickSpacing;
     std::size_t unheardSoFar = 0, beatsUnheard = 0;
@@ -132,20 +141,20 @@ TEST_P(PhaseUnderLoad, every_beat_of_the_midi_clock_lies_on_its_click_and_no_clo
             ++beatsUnheard;
             continue;
         }
-        const double due = double(clocks[0]) + double(k) * beat;
-        const auto counted = std::int64_t(std::count_if(
-            clocks.begin(), clocks.end(), [&](std::int64_t c) { return double(c) < due + clock / 2; }));
+        const double due = clockHost[0] + double(k) * beatNs;
+        const auto counted = std::int64_t(std::count_if(clockHost.begin(), clockHost.end(),
+                                                        [&](double c) { return c < due + clockNs / 2; }));
         const auto most = std::int64_t(24 * k + 1);
         const auto least = most - std::int64_t(unheardSoFar);
         countErrors.push_back(counted > most ? counted - most : counted < least ? counted - least : 0);
         // With clocks lost, the last beats' clocks never came.
         std::size_t b = std::min(24 * k, clocks.size());
         for (std::size_t i = 24 * k - unheardSoFar; i <= 24 * k && i < clocks.size(); ++i)
-            if (b == clocks.size() || std::abs(double(clocks[i]) - due) < std::abs(double(clocks[b]) - due))
+            if (b == clocks.size() || std::abs(clockHost[i] - due) < std::abs(clockHost[b] - due))
                 b = i;
         if (b < clocks.size()) {
             offsets.push_back(nearestOnsetFrom(onsets, clocks[b]));
-            beatDrift.push_back(std::llround(double(clocks[b]) - due));
+            beatDrift.push_back(std::llround((clockHost[b] - due) * rate / 1e9));
         }
     }
     std::string missedText;
@@ -170,7 +179,7 @@ TEST_P(PhaseUnderLoad, every_beat_of_the_midi_clock_lies_on_its_click_and_no_clo
     std::printf("%d bpm under a -j3 build, quantum 256 from %d s to %d s; %zu clocks, %zu clicks\n"
                 "click minus the beat's clock, frames: %s\n"
                 "clocks more (+) or fewer (-) than 24 a beat from Start, by beat heard: %s\n"
-                "the clock's beats less Start plus whole beats, frames: %s\n"
+                "the clock's beats less Start plus whole beats on the host clock, frames: %s\n"
                 "click to click, frames (%.1f due): %s\n",
                 bpm, takeSeconds / 3, 2 * takeSeconds / 3, clocks.size(), onsets.size(),
                 join(offsets).c_str(), join(countErrors).c_str(), join(beatDrift).c_str(), beat,
