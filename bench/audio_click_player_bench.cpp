@@ -6,6 +6,7 @@
 #include "audio/BeatScheduler.h"
 #include "audio/ClickPlayer.h"
 #include "audio/ClickSound.h"
+#include "tempo/BeatOwner.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -92,9 +93,9 @@ void playerCpu(benchmark::State& state, bool sounding) {
     QObject::connect(&player, &ClickPlayer::clickAudible, &player, [&clicks](qint64) { ++clicks; });
     // A sound server may take a moment to start pulling a new stream (a null sink without listeners can
     // take a second); measure only once one click has been heard, so the stream is known to flow.
-    player.setTempo(240);
-    player.restartBeat();
-    player.setSounding(true);
+    pendrel::tempo::BeatOwner beat(240);
+    beat.addListener([&player](const pendrel::tempo::BeatSnapshot& s) { player.follow(s); });
+    beat.propose(pendrel::tempo::BeatProposal::start(true));
     {
         QEventLoop warmUp;
         QObject::connect(&player, &ClickPlayer::clickAudible, &warmUp, &QEventLoop::quit);
@@ -107,7 +108,8 @@ void playerCpu(benchmark::State& state, bool sounding) {
     }
     clicks = 0;
     // Stopped: the one stream is corked and nothing should run, here or in the server.
-    player.setSounding(sounding);
+    if (!sounding)
+        beat.propose(pendrel::tempo::BeatProposal::stop());
     {
         QEventLoop fade; // the fade-out after Stop, then the cork
         QTimer::singleShot(200, &fade, &QEventLoop::quit);

@@ -43,16 +43,15 @@ void noMidi(void*, std::uint32_t, std::uint8_t) {}
 void clickProcessPer256FrameCycle(benchmark::State& state) {
     pendrel::sync::BeatClock clock;
     clock.setClick(std::vector<float>(2400, 0.5f));
-    const pendrel::sync::BeatControls controls{
-        .following = true, .metronome = true, .click = true, .bpm = 97};
+    const pendrel::tempo::BeatSnapshot beat{
+        .source = pendrel::tempo::BeatSource::JackTransport, .running = true, .clickOnJack = true};
     std::vector<float> audio(256);
     std::uint32_t frame = 0;
     for (auto _ : state) {
         const double beats = frame * 97.3 / (60.0 * 48000);
         const pendrel::sync::TransportCycle cycle{
             .rolling = true, .bbt = true, .frame = frame, .bpm = 97.3, .beats = beats};
-        clock.process(256, 48000, frame, cycle, controls, audio.data(),
-                      {.context = nullptr, .write = &noMidi});
+        clock.process(256, 48000, cycle, beat, audio.data(), {.context = nullptr, .write = &noMidi});
         benchmark::DoNotOptimize(audio.data());
         frame += 256;
     }
@@ -100,8 +99,16 @@ void freshStartOnBadFigures(benchmark::State& state) {
     state.SetLabel(bad.name);
     pendrel::sync::BeatClock clock;
     clock.setClick(std::vector<float>(2400, 0.5f));
-    const pendrel::sync::BeatControls controls{
-        .following = true, .metronome = true, .click = true, .bpm = 97};
+    // Bad figures at a fresh start count as no master: the owner's beats play, placed by host times.
+    const pendrel::tempo::BeatSnapshot beat{.timeline =
+                                                pendrel::tempo::BeatTimeline::whole(97, 1'000'000'000),
+                                            .source = pendrel::tempo::BeatSource::JackTransport,
+                                            .running = true,
+                                            .clickOnJack = true};
+    const auto host = [](std::uint32_t at) {
+        const std::int64_t startNs = 1'000'000'000 + std::int64_t(at) * 1'000'000 / 48;
+        return pendrel::sync::HostCycle{.startNs = startNs, .endNs = startNs + 64'000'000 / 48};
+    };
     std::vector<float> audio(64);
     constexpr std::uint32_t frames = 64;
     std::uint32_t frame = 0;
@@ -120,11 +127,12 @@ void freshStartOnBadFigures(benchmark::State& state) {
         return cycle;
     };
     for (; frame < 48000; frame += frames) // a grid from good figures first
-        clock.process(frames, 48000, frame, cycleAt(frame, false), controls, audio.data(),
-                      {.write = &noMidi});
+        clock.process(frames, 48000, cycleAt(frame, false), beat, audio.data(), {.write = &noMidi},
+                      host(frame));
     for (auto _ : state) {
         frame += 480000; // a relocate: a fresh starting point for the figure
-        clock.process(frames, 48000, frame, cycleAt(frame, true), controls, audio.data(), {.write = &noMidi});
+        clock.process(frames, 48000, cycleAt(frame, true), beat, audio.data(), {.write = &noMidi},
+                      host(frame));
         benchmark::DoNotOptimize(audio.data());
     }
     state.counters["percent_of_period"] =

@@ -45,6 +45,11 @@ void StreamTiming::setFormat(int sampleRate, std::uint64_t serverLeadUs) {
 }
 
 void StreamTiming::setCycleServer(bool on) {
+    // Until a Start has measured it, the first one expects what such a server's usual cycle of 1024
+    // frames gives at 48 kHz: the first frame heard about two cycles after the uncork, 40 ms, where
+    // PulseAudio takes about 25. A first beat that falls before the Start's check is laid by this.
+    if (!m_startMeasured)
+        m_startLatencyUs = on ? cycleStartLatencyUs : defaultStartLatencyUs;
     m_cycleServer = on;
     m_cycleFrames = 0;
     m_lastRead = -1;
@@ -174,6 +179,7 @@ StreamTiming::Realign StreamTiming::realign(std::int64_t heard, std::uint64_t no
             timeline.originNs / 1000 + (m_primedFrame - truest) * 1'000'000 / m_rate;
         m_startLatencyUs = std::uint64_t(std::clamp<std::int64_t>(primedHeardUs - std::int64_t(m_uncorkUs), 0,
                                                                   std::int64_t(startLatencyCapUs)));
+        m_startMeasured = true;
     }
     const std::int64_t off = truest - gridOrigin;
     const std::uint64_t regridUs = drift ? driftRegridUs : checked ? stallRegridUs : startRegridUs;

@@ -124,7 +124,10 @@ private:
     std::uint64_t m_serverLeadUs = 0;
     std::uint64_t m_uncorkUs = 0;
     std::int64_t m_primedFrame = 0;
-    std::uint64_t m_startLatencyUs = 25'000;
+    static constexpr std::uint64_t defaultStartLatencyUs = 25'000;
+    static constexpr std::uint64_t cycleStartLatencyUs = 40'000;
+    std::uint64_t m_startLatencyUs = defaultStartLatencyUs;
+    bool m_startMeasured = false;             // a Start's check has measured the start latency
     std::uint64_t m_startEstimateUs = 25'000; // this Start's: the uncork to the first frame heard
     // Frames the server still holds past the frame it reports read, unheard: two cycles on a cycle server.
     std::int64_t cycleHeldFrames() const { return m_cycleServer ? 2 * m_cycleFrames : 0; }

@@ -113,16 +113,6 @@ TEST_P(PhaseUnderLoad, every_beat_of_the_midi_clock_lies_on_its_click_and_no_clo
     ASSERT_GE(double(clocks.back()), double(clocks[0]) + double(beats - 1) * beat)
         << "the clock stopped early: " << clocks.size() << " clocks";
     ASSERT_FALSE(onsets.empty());
-    // Clocks due in cycles the recorder itself missed (it ran late) may have gone out there, unheard, or
-    // late after them: up to that many fewer are asked for, and a beat's clock is looked for among the
-    // clocks it may be.
-    const auto missed = recorder.missedStretches();
-    const auto unheard = [&](std::size_t j) {
-        const double due = double(clocks[0]) + double(j) * clock;
-        return std::any_of(missed.begin(), missed.end(), [&](const auto& m) {
-            return due >= double(m.first) - 1 && due < double(m.second) + 1;
-        });
-    };
     // The count is kept on the graph's host clock, the one clock both players place their beats by: a
     // change of quantum can move the graph's frame count against it (by 768 frames here), and a grid in
     // frames would then count a clock too many or too few where none was lost.
@@ -131,6 +121,18 @@ TEST_P(PhaseUnderLoad, every_beat_of_the_midi_clock_lies_on_its_click_and_no_clo
     std::vector<double> clockHost;
     for (const std::int64_t c : clocks)
         clockHost.push_back(double(recorder.hostNsOf(c)));
+    // Clocks due in cycles the recorder itself missed (it ran late) may have gone out there, unheard, or
+    // late after them: up to that many fewer are asked for, and a beat's clock is looked for among the
+    // clocks it may be.
+    const auto missed = recorder.missedStretches();
+    const double frameNs = 1e9 / rate;
+    const auto unheard = [&](std::size_t j) {
+        const double due = clockHost[0] + double(j) * clockNs;
+        return std::any_of(missed.begin(), missed.end(), [&](const auto& m) {
+            return due >= double(recorder.hostNsOf(m.first)) - frameNs &&
+                   due < double(recorder.hostNsOf(m.second)) + frameNs;
+        });
+    };
     std::vector<std::int64_t> offsets, countErrors, beatDrift;
     std::vector<double> clickSpacing;
     std::size_t unheardSoFar = 0, beatsUnheard = 0;
