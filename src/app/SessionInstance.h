@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QDBusConnection>
-#include <QDBusPendingCall>
 #include <QObject>
 #include <QVariantMap>
 
 #include <functional>
-#include <optional>
+#include <thread>
 
 namespace pendrel {
 
@@ -17,16 +15,18 @@ inline constexpr char applicationId[] = "org.example.Pendrel";
 
 // One Pendrel in a desktop session, so that two metronomes never click at once by mistake. The first
 // start owns `applicationId` on the session bus and answers Activate of freedesktop.org's application
-// interface by raising its window. A later start asks for the name while its window is still being
-// built, and finding it taken, has the running Pendrel raise its window and ends. Without a session
-// bus, or with a running Pendrel that does not answer, every start opens its window as before.
+// interface by raising its window. A later start asks for the name on a thread of its own while its
+// window is being built, and finding it taken, has the running Pendrel raise its window and ends.
+// Without a session bus, or with a running Pendrel that does not answer, every start opens its window
+// as before.
 class SessionInstance : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 public:
     explicit SessionInstance(QObject* parent = nullptr);
+    ~SessionInstance() override;
 
-    // Asks the session bus for the name and returns without waiting for the answer.
+    // Starts asking the session bus for the name, and returns at once.
     void askForName();
     // Waits for that answer, normally in by the time the window is built. True when another Pendrel
     // owns the name and has raised its window: this start then ends.
@@ -38,8 +38,11 @@ public Q_SLOTS:
     Q_SCRIPTABLE void Activate(const QVariantMap& platformData);
 
 private:
-    std::optional<QDBusConnection> m_bus;
-    std::optional<QDBusPendingCall> m_request;
+    enum class Answer { NoBus, Owner, Taken };
+    Answer ask();
+
+    std::thread m_asking;
+    Answer m_answer = Answer::NoBus; // written by m_asking, read once it has been joined
     std::function<void()> m_raise;
 };
 

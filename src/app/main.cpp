@@ -30,7 +30,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Pendrel"));
     // Ties the windows to the installed desktop entry, and so to its icon.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(pendrel::applicationId));
-    // The bus answers while the window is being built.
+    // The bus answers on a thread of its own while the window is being built.
     pendrel::SessionInstance instance;
     if (!line.newWindow)
         instance.askForName();
