@@ -72,7 +72,13 @@ for kind in "${kinds[@]}"; do
     : >"$work/$name.txt"
 done
 for i in $(seq "$runs"); do
-    for kind in "${kinds[@]}"; do
+    order=("${kinds[@]}")
+    # A Pendrel started right after another starts faster than one after the bare window (about 15 ms
+    # here: the libraries only it uses are warm), so OTHER and Pendrel swap places every second run.
+    if [ -n "$other" ] && [ $((i % 2)) -eq 0 ]; then
+        order=("${kinds[0]}" "${kinds[4]}" "${kinds[2]}" "${kinds[5]}" "${kinds[1]}" "${kinds[3]}")
+    fi
+    for kind in "${order[@]}"; do
         read -r name display program address <<<"$kind"
         measure "$display" "$program" "$address" >>"$work/$name.txt"
     done
