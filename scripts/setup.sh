@@ -17,6 +17,8 @@ packages=(
     fonts-ipafont-gothic
     # a real window, screenshots, window control and a hung test's stacks for the end-to-end tests
     xvfb xauth xdotool imagemagick gdb
+    # the windows' stacking order, for the test of a second start raising the first window
+    x11-utils
     # a private session bus and accessibility bus, read through pyatspi, for the screen-reader test
     dbus at-spi2-core python3-pyatspi
     # a stand-in real-time broker on a private bus, for the click's real-time request
@@ -33,6 +35,8 @@ packages=(
     clang libclang-rt-14-dev
     # the icon's rendered sizes, the desktop entry and AppStream checks, the .deb's dependencies
     librsvg2-bin desktop-file-utils appstream dpkg-dev
+    # Debian's checks of the .deb in the package test
+    lintian
     # the start-up benchmark watches the X display for the window being mapped
     libxcb1-dev
     # joining a Link session (header-only library on standalone asio), Ableton's own example peers

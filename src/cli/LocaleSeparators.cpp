@@ -1,31 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/LocaleSeparators.h"
 
-#include <langinfo.h>
-#include <locale.h>
+#include <QLocale>
 
 namespace pendrel::cli {
+namespace {
+
+calc::Separators separatorsOf(const QLocale& locale) {
+    return {locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString()};
+}
+
+// "C", "POSIX", "C.UTF-8": Qt gives the C locale for these and for every name it does not know, so
+// only these may come back as the C locale.
+bool namesTheCLocale(const std::string& name) {
+    const std::string base = name.substr(0, name.find_first_of(".@"));
+    return base == "C" || base == "POSIX";
+}
+
+} // namespace
 
 std::optional<calc::Separators> separatorsOfLocale(const std::string& name) {
-    // A private locale object: the process's own locale stays "C", so nothing
-    // else (CLI11's number parsing among it) reads numbers the user's way.
-    locale_t locale = newlocale(LC_NUMERIC_MASK, name.c_str(), static_cast<locale_t>(nullptr));
-    if (locale == static_cast<locale_t>(nullptr))
+    const QLocale locale(QString::fromStdString(name));
+    if (locale.language() == QLocale::C && !namesTheCLocale(name))
         return std::nullopt;
-    calc::Separators separators{nl_langinfo_l(RADIXCHAR, locale), nl_langinfo_l(THOUSEP, locale)};
-    freelocale(locale);
-
-    const calc::Separators plain;
-    if (separators.decimal.empty())
-        separators.decimal = plain.decimal;
-    if (separators.thousands.empty())
-        separators.thousands = separators.decimal == plain.thousands ? plain.decimal : plain.thousands;
-    return separators;
+    return separatorsOf(locale);
 }
 
 calc::Separators systemSeparators() {
-    // The empty name makes the C library look at LC_ALL, LC_NUMERIC and LANG in turn.
-    return separatorsOfLocale("").value_or(calc::Separators{});
+    return separatorsOf(QLocale::system());
 }
 
 } // namespace pendrel::cli

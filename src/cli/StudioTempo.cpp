@@ -76,8 +76,8 @@ int printStudioTempo(const StudioTempo& tempo) {
     return 0;
 }
 
-std::optional<int> resolveStudioTempos(std::vector<std::string>& args) {
-    for (std::size_t i = 1; i < args.size(); ++i) {
+std::optional<int> resolveStudioTempos(std::vector<std::string>& args, std::size_t from) {
+    for (std::size_t i = from; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         std::string* value = nullptr;
         std::string prefix;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,8 +27,8 @@ StudioTempo readLinkTempo(int waitMs = 2000);
 // server but no timebase master publishing a usable tempo).
 int printStudioTempo(const StudioTempo& tempo);
 
-// Every page's `--tempo link` (or `jack`): the value is replaced by the tempo read, before the page's
-// options are parsed. Returns the exit status when reading failed.
-std::optional<int> resolveStudioTempos(std::vector<std::string>& args);
+// Every page's `--tempo link` (or `jack`) from `args[from]` on: the value is replaced by the tempo read,
+// before the page's options are parsed. Returns the exit status when reading failed.
+std::optional<int> resolveStudioTempos(std::vector<std::string>& args, std::size_t from);
 
 } // namespace pendrel::cli

@@ -3,6 +3,8 @@
 
 #include "tempo/TapTempo.h"
 
+#include <CLI/CLI.hpp>
+
 #include <charconv>
 #include <chrono>
 #include <csignal>
@@ -44,7 +46,7 @@ int tapOnTerminal() {
     std::signal(SIGINT, restoreAndExit);
     std::signal(SIGTERM, restoreAndExit);
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    std::cerr << "Tap Enter in time; q, Ctrl-D or 10 s without a tap ends.\n";
+    std::cerr << "Tap Enter in time; q, Ctrl-D or " << endAfterMs / 1000 << " s without a tap ends.\n";
 
     tempo::TapSeries series;
     pollfd input{.fd = STDIN_FILENO, .events = POLLIN, .revents = 0};
@@ -83,6 +85,24 @@ int runTapLines(std::istream& in, std::ostream& out, std::ostream& err) {
         tapAt(series, seconds, out);
     }
     return 0;
+}
+
+CLI::App* addTapCommand(CLI::App& root) {
+    const std::string endAfter = std::to_string(endAfterMs / 1000) + " s";
+    const std::string pause = std::to_string(static_cast<int>(tempo::tapPauseSeconds)) + " s";
+    const std::string about =
+        "Find a tempo from taps. On a terminal each Enter is a tap, and after every tap "
+        "from the second on the tempo is printed as the window gives it (\"Tapped: 97.31 "
+        "bpm from 8 taps\"); q, Ctrl-D or " +
+        endAfter + " without a tap ends it. From a pipe, each line is one tap time in seconds";
+    CLI::App* tap = root.add_subcommand("tap", about);
+    tap->footer("The tempo is the slope of the least-squares line through the last " +
+                std::to_string(tempo::maxTapsInFit) + " taps at most; a gap of more than " + pause +
+                ", or of more than two beats, starts a new series. Exit status 2 for a piped line that is no "
+                "time.");
+    // Its own help only: --json and --locale are the pages'.
+    tap->fallthrough(false);
+    return tap;
 }
 
 int runTap() {

@@ -3,7 +3,14 @@
 
 #include <iosfwd>
 
+namespace CLI {
+class App;
+}
+
 namespace pendrel::cli {
+
+// Adds the `tap` subcommand to `root`, with the help that describes it.
+CLI::App* addTapCommand(CLI::App& root);
 
 // `pendrel-calc tap`. On a terminal, each Enter is a tap, and after every tap from the second on the
 // tempo is printed as the window's tool tip gives it ("Tapped: 97.31 bpm from 8 taps"); q, Ctrl-D or

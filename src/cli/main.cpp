@@ -37,15 +37,6 @@ int badInput(std::string message) {
 int main(int argc, char** argv) {
     using namespace pendrel;
 
-    // The tempo of the song playing in the studio, for scripts.
-    if (argc == 3 && std::string_view(argv[1]) == "--tempo" && std::string_view(argv[2]) == "jack")
-        return cli::printStudioTempo(cli::readJackTempo());
-    if (argc == 3 && std::string_view(argv[1]) == "--tempo" && std::string_view(argv[2]) == "link")
-        return cli::printStudioTempo(cli::readLinkTempo());
-    // Taps from the terminal or times from a pipe: a stream of input rather than a page's inputs.
-    if (argc == 2 && std::string_view(argv[1]) == "tap")
-        return cli::runTap();
-
     CLI::App app{"The calculators of Pendrel, the studio calculator, from the command line. Name a page, "
                  "then its inputs; every input left out takes the value the page starts with.",
                  "pendrel-calc"};
@@ -56,17 +47,33 @@ int main(int argc, char** argv) {
     CLI::Option* localeOption =
         app.add_option("--locale", localeName,
                        "Locale whose decimal and thousands separators the results use, such as "
-                       "de_DE.UTF-8 or C (default: the system's, from LC_ALL, LC_NUMERIC or LANG)")
+                       "de_DE.UTF-8, de_CH or C, installed or not (default: the system's, from LC_ALL, "
+                       "LC_NUMERIC or LANG)")
             ->type_name("NAME");
-    app.require_subcommand(1);
+    std::string studioSource;
+    CLI::Option* studioTempoOption =
+        app.add_option("--tempo", studioSource,
+                       "Print the tempo of the song playing in the studio once, as whole bpm, and exit: jack "
+                       "(the JACK transport's timebase master) or link (the local network's Link session). "
+                       "Stands alone; a page's own --tempo also takes jack or link")
+            ->type_name("jack|link")
+            ->check(CLI::IsMember({"jack", "link"}).description(""));
+    app.require_subcommand(0, 1);
     // --json and --locale may also come after the page's name.
     app.fallthrough();
 
     const std::vector<cli::Command> commands = cli::addCommands(app);
+    CLI::App* tap = cli::addTapCommand(app);
 
-    // A page's --tempo may name the studio's tempo instead of a figure: it is read before parsing.
+    // A page's --tempo may name the studio's tempo instead of a figure: it is read before parsing. Only
+    // what follows the page's name is a page's; the program's own --tempo is read once parsed.
     std::vector<std::string> args(argv, argv + argc);
-    if (const auto failed = cli::resolveStudioTempos(args))
+    const std::vector<CLI::App*> subcommands = app.get_subcommands([](CLI::App*) { return true; });
+    const auto pageName = std::find_if(args.begin() + 1, args.end(), [&](const std::string& arg) {
+        return std::any_of(subcommands.begin(), subcommands.end(),
+                           [&](CLI::App* subcommand) { return subcommand->check_name(arg); });
+    });
+    if (const auto failed = cli::resolveStudioTempos(args, static_cast<std::size_t>(pageName - args.begin())))
         return *failed;
     std::reverse(args.begin() + 1, args.end()); // CLI11 takes the arguments as a reversed vector
     args.erase(args.begin());
@@ -84,29 +91,33 @@ int main(int argc, char** argv) {
             return badInput("unknown page '" + app.remaining().front() + "' (pages: " + pageNames(commands) +
                             ")");
         return badInput(e.what());
-    } catch (const CLI::RequiredError& e) {
-        if (app.get_subcommands().empty() && !app.remaining().empty())
-            return badInput("unknown page '" + app.remaining().front() + "' (pages: " + pageNames(commands) +
-                            ")");
-        if (app.get_subcommands().empty())
-            return badInput("name a page: " + pageNames(commands) + " (see --help)");
-        return badInput(e.what());
     } catch (const CLI::ParseError& e) {
         return badInput(e.what());
     }
+
+    if (studioTempoOption->count() > 0) {
+        if (!app.get_subcommands().empty())
+            return badInput("--tempo " + studioSource +
+                            " stands alone; a page's tempo goes after its name (delay --tempo " +
+                            studioSource + ")");
+        return cli::printStudioTempo(studioSource == "jack" ? cli::readJackTempo() : cli::readLinkTempo());
+    }
+    if (tap->parsed())
+        return cli::runTap();
 
     calc::Separators separators = cli::systemSeparators();
     if (localeOption->count() > 0) {
         const auto named = cli::separatorsOfLocale(localeName);
         if (!named)
-            return badInput("--locale: no locale '" + localeName + "' on this system (see locale -a)");
+            return badInput("--locale: no locale '" + localeName +
+                            "' (a language and country such as de_DE or de_DE.UTF-8, or C)");
         separators = *named;
     }
 
     const auto chosen = std::find_if(commands.begin(), commands.end(),
                                      [&](const cli::Command& c) { return c.app->parsed(); });
     if (chosen == commands.end())
-        return badInput("name a page: " + pageNames(commands));
+        return badInput("name a page: " + pageNames(commands) + " (see --help)");
 
     cli::Outcome outcome;
     try {

@@ -3,7 +3,7 @@
 # Runs every command line of a cases file and compares what it prints with the
 # lines written under it.
 #
-#   run-cases.sh PENDREL_CALC CASES_FILE LOCALE_DIR VERSION
+#   run-cases.sh PENDREL_CALC CASES_FILE VERSION
 #
 # Cases file: "#" starts a comment line. A case is a line "$ pendrel-calc ARGS",
 # optionally with VAR=value settings before "pendrel-calc", then the expected
@@ -12,18 +12,16 @@
 # status (0 and an empty standard error otherwise). A case whose lines are
 # "contains: TEXT" only needs each TEXT somewhere in its standard output (for
 # the help texts, whose layout is the parser's). Each case runs in an empty
-# environment, so in the C locale unless it sets one; LOCPATH points at locales
-# built here, so the comma cases do not depend on the locales the machine has.
+# environment, so in the C locale unless it sets one, and with LOCPATH on an
+# empty folder, so the C library finds no locale but C and POSIX, as on a fresh
+# system: the comma cases show that the separators need no installed locale.
 # "@PROJECT_VERSION@" in an expected line stands for VERSION, project()'s in
 # CMakeLists.txt.
 set -uo pipefail
 
 bin=$1
 cases=$2
-locales=$3
-version=${4:?the version, set by CMake}
-
-"$(dirname "$0")/../build-locale.sh" "$locales" de_DE de_DE.UTF-8 || exit 1
+version=${3:?the version, set by CMake}
 
 # The sanitizers' settings, under `make sanitize`, pass into the empty environment.
 sanitizers=()
@@ -32,7 +30,8 @@ for var in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
 done
 
 errfile=$(mktemp)
-trap 'rm -f "$errfile"' EXIT
+locales=$(mktemp -d)
+trap 'rm -f "$errfile"; rmdir "$locales"' EXIT
 
 count=0
 failed=0

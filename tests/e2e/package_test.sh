@@ -27,12 +27,18 @@ for lib in libqt6widgets6 libqt6svgwidgets6 libgmp10 libpulse0; do
     grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 
+# Debian's own checks of the package: any error or warning fails. Its notes at the info level pass
+# (hardening-no-bindnow and hardening-no-fortify-functions: the build takes CMake's flags as they are).
+lintian --fail-on error,warning --info "$deb" >"$work/lintian.log" 2>&1 ||
+    fail "lintian reports on $(basename "$deb"): $(cat "$work/lintian.log")"
+
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 id=org.example.Pendrel
 expected=(usr/bin/pendrel usr/share/pendrel/click.wav usr/share/applications/$id.desktop
     usr/share/metainfo/$id.metainfo.xml usr/share/icons/hicolor/scalable/apps/$id.svg
-    usr/share/doc/pendrel/copyright)
+    usr/share/doc/pendrel/copyright usr/share/doc/pendrel/changelog.gz usr/share/man/man1/pendrel.1.gz
+    usr/share/man/man1/pendrel-calc.1.gz)
 for size in 16 24 32 48 64 128 256; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$id.png")
 done
@@ -45,7 +51,9 @@ grep -qx "Icon=$id" "$root/usr/share/applications/$id.desktop" || fail "desktop 
 version=${PENDREL_VERSION:?the version, set by CMake}
 grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/$id.metainfo.xml" ||
     fail "the AppStream data's release is not $version"
-zgrep -q "\"Pendrel $version\"" "$root"/usr/share/man/man1/pendrel-calc.1* || fail "the man page is not of $version"
+for page in pendrel pendrel-calc; do
+    zgrep -q "\"Pendrel $version\"" "$root/usr/share/man/man1/$page.1.gz" || fail "$page.1 is not of $version"
+done
 
 start_display
 

@@ -10,6 +10,10 @@
 #   exit_by_menu WINDOW PID closes through File > Exit and checks the exit code
 # Processes the script starts itself go into `pids` to be ended with it.
 work=$(mktemp -d)
+# A runtime folder of their own: libdbus finds the desktop's session bus in $XDG_RUNTIME_DIR/bus even with
+# DBUS_SESSION_BUS_ADDRESS unset, and a Pendrel started on it would raise the desktop's Pendrel and end.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
 pids=()
 sound_dir=
 cleanup() {
