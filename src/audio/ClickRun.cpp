@@ -44,6 +44,7 @@ void ClickRun::ask() {
 
 void ClickRun::setTimelineQuietly(const tempo::BeatTimeline& timeline) {
     m_timeline = timeline;
+    m_driftSeen.reset();
     ++m_generation;
     m_lastReported = 0;
 }
@@ -78,7 +79,7 @@ void ClickRun::setSounding(bool on) {
             m_run = Run::Playing;
             m_scheduler->setSounding(true);
             if (m_checked)
-                armRecheck();
+                armRecheck(StreamTiming::recheckUs);
             if (const auto at = heard())
                 rewriteFrom(*at + lead());
         } else if (m_run == Run::Corked) {
@@ -240,12 +241,28 @@ void ClickRun::realign() {
                      (long long)*at, (long long)verdict.originFrame,
                      (long long)(verdict.originFrame - m_scheduler->gridOrigin()),
                      reply ? (unsigned long long)reply->sinkUs : 0ULL, int(m_resyncing), m_pollAttempts);
-    const bool rewrite = verdict.regrid || m_resyncing || m_quietUntilChecked;
+    bool regrid = verdict.regrid;
+    bool confirm = false;
+    if (drift) {
+        // One steady check alone moves nothing: answers delayed on a busy machine can put the grid a few
+        // milliseconds off where it has not moved. A slip stays where it is, so the next check, made
+        // soon, must find the same place before the grid is laid there.
+        const bool confirmed = m_driftSeen && std::abs(*m_driftSeen - verdict.originFrame) <=
+                                                  m_timing.usToFrames(std::int64_t(StreamTiming::driftAgreeUs));
+        if (regrid && !confirmed) {
+            m_driftSeen = verdict.originFrame;
+            regrid = false;
+            confirm = true;
+        } else {
+            m_driftSeen.reset();
+        }
+    }
+    const bool rewrite = regrid || m_resyncing || m_quietUntilChecked;
     // A timeline that changed meanwhile is laid afresh; the same beats go where the stream's timing now
     // puts them, and a beat already started is not started again.
-    if (verdict.regrid && m_gridStale)
+    if (regrid && m_gridStale)
         m_scheduler->setTempo(m_timeline.bpmNum, m_timeline.bpmDen, verdict.originFrame);
-    else if (verdict.regrid)
+    else if (regrid)
         m_scheduler->moveGrid(verdict.originFrame);
     if (m_quietUntilChecked) {
         m_quietUntilChecked = false;
@@ -255,7 +272,7 @@ void ClickRun::realign() {
     m_gridStale = false;
     m_resyncing = false;
     m_rechecking = false;
-    armRecheck();
+    armRecheck(confirm ? StreamTiming::confirmUs : StreamTiming::recheckUs);
     if (rewrite) {
         rewriteFrom(*at + lead());
     } else {
@@ -277,14 +294,15 @@ bool ClickRun::stalled() {
     return true;
 }
 
-void ClickRun::armRecheck() {
-    m_io.arm(ClickIo::Timer::Recheck, m_io.nowUs() + StreamTiming::recheckUs);
+void ClickRun::armRecheck(std::uint64_t afterUs) {
+    m_io.arm(ClickIo::Timer::Recheck, m_io.nowUs() + afterUs);
 }
 
 void ClickRun::startResync() {
     if (m_resyncing)
         return;
     m_rechecking = false;
+    m_driftSeen.reset();
     // Hold the writes until fresh timing says where the server is now.
     m_resyncing = true;
     m_timing.startSampling();
@@ -417,7 +435,7 @@ void ClickRun::timerFired(ClickIo::Timer timer) {
         if (m_run != Run::Playing)
             break;
         if (!m_checked || m_resyncing || m_rechecking) {
-            armRecheck(); // a check is under way already
+            armRecheck(StreamTiming::recheckUs); // a check is under way already
             break;
         }
         if (stalled())

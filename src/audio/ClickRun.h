@@ -102,7 +102,7 @@ private:
     void primed();
     void realign();
     void startResync();
-    void armRecheck();
+    void armRecheck(std::uint64_t afterUs);
     // The server or this thread stood still since the last refill: counted, and the grid checked afresh.
     bool stalled();
     void fadeAndCork();
@@ -130,6 +130,7 @@ private:
     bool m_gridStale = false;  // the timeline changed before that: lay the grid anew then
     bool m_resyncing = false;  // a stall was seen: writes wait for fresh timing
     bool m_rechecking = false; // a steady check of the timing while playing is under way
+    std::optional<std::int64_t> m_driftSeen; // where the last steady check put the grid, not yet confirmed
     // A stream lost while the click sounded comes back on a server whose start latency no Start has
     // measured: it stays silent until fresh timing has checked the grid, so its first click is not heard
     // off the grid.

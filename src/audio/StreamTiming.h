@@ -51,6 +51,10 @@ public:
     // change of its processing cycle, a cycle late under load) moves what is heard when without any
     // underrun to tell, and is mended from the next check.
     static constexpr std::uint64_t recheckUs = 250'000;
+    // A steady check that finds the grid moved is confirmed by another this soon after, which must put it
+    // within driftAgreeUs of the same place.
+    static constexpr std::uint64_t confirmUs = 100'000;
+    static constexpr std::uint64_t driftAgreeUs = 1'000;
 
     void setFormat(int sampleRate, std::uint64_t serverLeadUs);
     int sampleRate() const { return m_rate; }

@@ -264,7 +264,8 @@ constexpr std::int64_t gridToleranceUs = 50;
 struct Heard {
     std::size_t segment; // the timeline in force
     std::int64_t beat;
-    std::uint64_t atUs;
+    std::uint64_t atUs;       // on the grid
+    std::uint64_t lateUs = 0; // heard this much late, by a slip of the graph not yet mended
 };
 
 // "timeline:beat" for each, the first timeline 0.
@@ -370,7 +371,8 @@ TEST_P(ClickRunScript, every_click_heard_lies_on_the_timeline_in_force_once_and_
             heard.push_back({s, beat, at});
         else if (const auto [late, slipped] = beatNear(at - c.slipUs);
                  c.slipAtMs && slipped && at >= slipAt && at < mendedBy)
-            heard.push_back({s, late, at - c.slipUs}); // heard late by the slip, before it was mended
+            heard.push_back(
+                {s, late, at - c.slipUs, c.slipUs}); // heard late by the slip, before it was mended
         else
             offGrid.push_back(at);
     }
@@ -395,12 +397,16 @@ TEST_P(ClickRunScript, every_click_heard_lies_on_the_timeline_in_force_once_and_
     EXPECT_EQ(describe(heard), describe(expected));
     EXPECT_EQ(server.lateWrites(), 0) << "the server read frames never written";
 
-    // Each click heard is reported once, when it is heard.
+    // Each click heard is reported once, when it is heard (one heard late by a slip, when it was due or
+    // when it was heard: a check that has not yet moved the grid already puts its time right).
     ASSERT_EQ(server.reports().size(), heard.size())
         << describe(heard) << "\nreported " << describe(server.reports());
     for (std::size_t i = 0; i < heard.size(); ++i) {
         EXPECT_EQ(server.reports()[i].beat, heard[i].beat) << i;
-        EXPECT_LE(std::abs(std::int64_t(server.reports()[i].atUs) - std::int64_t(heard[i].atUs)),
+        const auto off = [&](std::uint64_t us) {
+            return std::abs(std::int64_t(server.reports()[i].atUs) - std::int64_t(us));
+        };
+        EXPECT_LE(std::min(off(heard[i].atUs), off(heard[i].atUs + heard[i].lateUs)),
                   std::int64_t(stepUs + 500))
             << "beat " << heard[i].beat;
     }
