@@ -247,8 +247,9 @@ void ClickRun::realign() {
         // One steady check alone moves nothing: answers delayed on a busy machine can put the grid a few
         // milliseconds off where it has not moved. A slip stays where it is, so the next check, made
         // soon, must find the same place before the grid is laid there.
-        const bool confirmed = m_driftSeen && std::abs(*m_driftSeen - verdict.originFrame) <=
-                                                  m_timing.usToFrames(std::int64_t(StreamTiming::driftAgreeUs));
+        const bool confirmed =
+            m_driftSeen && std::abs(*m_driftSeen - verdict.originFrame) <=
+                               m_timing.usToFrames(std::int64_t(StreamTiming::driftAgreeUs));
         if (regrid && !confirmed) {
             m_driftSeen = verdict.originFrame;
             regrid = false;

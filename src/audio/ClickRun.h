@@ -126,10 +126,10 @@ private:
     Run m_run = Run::Corked;
     bool m_corked = true;
     std::optional<BeatScheduler> m_scheduler;
-    bool m_checked = false;    // fresh timing since the uncork has put the grid right
-    bool m_gridStale = false;  // the timeline changed before that: lay the grid anew then
-    bool m_resyncing = false;  // a stall was seen: writes wait for fresh timing
-    bool m_rechecking = false; // a steady check of the timing while playing is under way
+    bool m_checked = false;                  // fresh timing since the uncork has put the grid right
+    bool m_gridStale = false;                // the timeline changed before that: lay the grid anew then
+    bool m_resyncing = false;                // a stall was seen: writes wait for fresh timing
+    bool m_rechecking = false;               // a steady check of the timing while playing is under way
     std::optional<std::int64_t> m_driftSeen; // where the last steady check put the grid, not yet confirmed
     // A stream lost while the click sounded comes back on a server whose start latency no Start has
     // measured: it stays silent until fresh timing has checked the grid, so its first click is not heard
