@@ -43,8 +43,10 @@ void noMidi(void*, std::uint32_t, std::uint8_t) {}
 void clickProcessPer256FrameCycle(benchmark::State& state) {
     pendrel::sync::BeatClock clock;
     clock.setClick(std::vector<float>(2400, 0.5f));
-    const pendrel::tempo::BeatSnapshot beat{
-        .source = pendrel::tempo::BeatSource::JackTransport, .running = true, .clickOnJack = true};
+    const pendrel::tempo::BeatSnapshot beat{.timeline = pendrel::tempo::BeatTimeline::whole(97, 0),
+                                            .source = pendrel::tempo::BeatSource::JackTransport,
+                                            .running = true,
+                                            .clickOnJack = true};
     std::vector<float> audio(256);
     std::uint32_t frame = 0;
     for (auto _ : state) {
