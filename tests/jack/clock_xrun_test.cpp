@@ -171,9 +171,11 @@ TEST_P(ClockXrun, every_clock_comes_once_after_the_process_stood_still_and_the_n
         const std::int64_t late = clocks[i].hostNs - dueNs(i);
         if (const auto g = missedAt(i); g != missed.end()) {
             ++(g == stop ? dueInStop : dueInOtherXruns);
-            // Late if it must, but not before its time, and in the first cycle after the ones missed.
-            notAfterXrun += late < -onTimeNs || clocks[i].absoluteFrame < g->toFrame ||
-                            clocks[i].absoluteFrame >= g->toFrame + cycleFrames;
+            // Late if it must, but not before its time, and by the first cycle after the ones missed. (In
+            // an xrun of the server's own, the driver's cycle may still have run, late, and its clock gone
+            // out in the cycle the capture missed; only the stop is known to have run nothing.)
+            notAfterXrun += late < -onTimeNs || clocks[i].absoluteFrame >= g->toFrame + cycleFrames ||
+                            (g == stop && clocks[i].absoluteFrame < g->toFrame);
             continue;
         }
         if (std::abs(late) > onTimeNs) {
