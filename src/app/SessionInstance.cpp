@@ -14,7 +14,7 @@ namespace {
 // A bus or a running Pendrel that has not answered by then is taken as none.
 constexpr int answerTimeoutMs = 2000;
 
-// RequestName's flag and answers, from the D-Bus specification.
+// RequestName's flag and its answers, as the session bus gives them.
 constexpr uint doNotQueue = 4;
 constexpr uint primaryOwner = 1;
 constexpr uint alreadyOwner = 4;
