@@ -8,7 +8,6 @@
 #include <QString>
 #include <QTimer>
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <thread>
