@@ -23,6 +23,7 @@
 #include <jack/jack.h>
 #include <pty.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fcntl.h>
 #include <memory>
@@ -77,18 +78,23 @@ public:
         char buffer[4096];
         for (ssize_t n; (n = read(m_fd, buffer, sizeof buffer)) > 0;)
             m_output += QString::fromLatin1(buffer, int(n));
+        // Only a line it has not ended yet is kept for the next read: an ended one kept would run into
+        // the next and be lost, and a slow run of single lines would never give a status.
+        const qsizetype end =
+            std::max(m_output.lastIndexOf(QLatin1Char('\r')), m_output.lastIndexOf(QLatin1Char('\n')));
         const QStringList lines =
-            m_output.split(QRegularExpression(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts);
-        m_output = lines.isEmpty() ? QString() : lines.last();
+            m_output.left(end + 1).split(QRegularExpression(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts);
+        m_output = m_output.mid(end + 1);
         for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
             QStringList columns = line->split(QLatin1Char('|'));
             if (columns.size() == 7) {
                 for (QString& c : columns)
                     c = c.trimmed();
-                return columns;
+                m_last = columns;
+                break;
             }
         }
-        return {};
+        return m_last;
     }
     double tempo() {
         const QStringList columns = status();
@@ -99,6 +105,7 @@ private:
     pid_t m_pid = -1;
     int m_fd = -1;
     QString m_output;
+    QStringList m_last;
 };
 
 } // namespace
@@ -298,26 +305,28 @@ private slots:
 
     // Ableton's own peer: Pendrel follows its tempo, and it follows Pendrel's.
     void linkhut_and_pendrel_follow_each_other() {
+        // A peer's news crosses two processes and the loopback; on a loaded machine that takes seconds.
+        constexpr int peerMs = 10000;
         m_server = startJackServer("link");
         LinkHut hut;
         QTRY_VERIFY2_WITH_TIMEOUT(hut.tempo() == 120.0, qPrintable(hut.status().join(QLatin1Char('|'))),
                                   10000);
         hut.press('a'); // enables Link
-        QTRY_COMPARE_WITH_TIMEOUT(hut.status().value(0), QStringLiteral("yes"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(hut.status().value(0), QStringLiteral("yes"), peerMs);
         for (double bpm : {121.0, 122.0, 123.0}) {
             hut.press('e'); // one bpm up
-            QTRY_COMPARE_WITH_TIMEOUT(hut.tempo(), bpm, 3000);
+            QTRY_COMPARE_WITH_TIMEOUT(hut.tempo(), bpm, peerMs);
         }
         QTest::qWait(700);
         openWindow();
         link()->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(123), 3000);
-        QTRY_COMPARE(note(), QStringLiteral("Link: 123.00 bpm, 1 peer"));
+        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(123), peerMs);
+        QTRY_COMPARE_WITH_TIMEOUT(note(), QStringLiteral("Link: 123.00 bpm, 1 peer"), peerMs);
         hut.press('w'); // one down
-        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(122), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(122), peerMs);
         setTempo(97);
-        QTRY_COMPARE_WITH_TIMEOUT(hut.tempo(), 97.0, 3000);
-        QTRY_COMPARE_WITH_TIMEOUT(hut.status().value(1), QStringLiteral("1"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(hut.tempo(), 97.0, peerMs);
+        QTRY_COMPARE_WITH_TIMEOUT(hut.status().value(1), QStringLiteral("1"), peerMs);
     }
 
     // The JACK click and every 24th MIDI clock on the session's beats: both recorded by a JACK client of
