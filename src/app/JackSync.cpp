@@ -13,6 +13,10 @@ namespace pendrel {
 namespace {
 constexpr int pollIntervalMs = 50;    // at most 20 readings a second reach the window
 constexpr int retryIntervalMs = 1000; // while the server is gone and following or the metronome wants it
+// The transport's beats are handed on again once the cycles put them this far from the last ones: the
+// server's estimate of its cycle times jitters by microseconds, and a beat cut to the microsecond moves
+// by half of one a beat at most.
+constexpr std::int64_t beatsToleranceNs = 250'000;
 
 using tempo::monotonicMs;
 
@@ -95,8 +99,8 @@ bool JackSync::startFollowing(QString* error) {
     }
     m_following = true;
     m_follower.restart();
+    m_beatsSent = {};
     m_note.clear();
-    poll(); // a tempo already published shows at once
     return true;
 }
 
@@ -135,6 +139,11 @@ void JackSync::poll() {
     // Stopped, or no master publishing: the last tempo stands.
     if (!now.rolling || !now.bbt)
         return;
+    if (const sync::TransportBeats& beats = m_client->transportBeats();
+        beats.valid() && !beats.sameBeats(m_beatsSent, beatsToleranceNs)) {
+        m_beatsSent = beats;
+        emit transportBeats(beats.timeline);
+    }
     note(followingText(now.bpm));
     if (const auto shown = m_follower.update(now.bpm, monotonicMs()))
         emit tempoFollowed(shown->bpm);
@@ -171,6 +180,7 @@ void JackSync::retry() {
         return;
     m_retry.stop();
     m_follower.restart();
+    m_beatsSent = {};
     m_note.clear();
     emit serverBack();
     poll();

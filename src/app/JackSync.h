@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "sync/MasterFigures.h"
 #include "sync/TempoFollower.h"
 #include "tempo/BeatOwner.h"
 
@@ -31,8 +32,10 @@ public:
     explicit JackSync(tempo::BeatOwner& owner, QObject* parent = nullptr);
     ~JackSync() override;
 
-    // Starts following; false, with the reason in *error, when there is no JACK server to follow.
+    // Starts following; false, with the reason in *error, when there is no JACK server to follow. The
+    // first reading comes with the next poll, or at once from pollNow().
     bool startFollowing(QString* error);
+    void pollNow() { poll(); }
     void stopFollowing();
     bool isFollowing() const { return m_following; }
     // A client is there to write the click and the MIDI clock.
@@ -52,6 +55,9 @@ public:
 signals:
     // A new whole tempo to show, through the tempo's normal change.
     void tempoFollowed(int bpm);
+    // The rolling transport's beats moved (a new tempo, a relocate, or drift past a fraction of a
+    // millisecond): the beats every player off JACK's cycle plays while following.
+    void transportBeats(const tempo::BeatTimeline& beats);
     // The master's exact tempo changed: the headers' note, empty when following ends.
     void followingNote(const QString& text);
     // The server went away (with what to say, when following: said once), or came back, whether
@@ -78,6 +84,7 @@ private:
     QString m_note;              // what the headers' note says now
     std::int64_t m_notedAt = -1; // when it last changed, on the steady clock in ms
     std::uint64_t m_clicksSeen = 0;
+    sync::TransportBeats m_beatsSent;             // the transport's beats last handed on
     std::shared_ptr<std::atomic<bool>> m_closing; // shared with the thread closing a lost client
 };
 

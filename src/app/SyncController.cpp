@@ -16,13 +16,10 @@ SyncController::SyncController(QWidget* window, audio::ClickPlayer* player, int 
     m_owner.addListener([player](const tempo::BeatSnapshot& beat) { player->follow(beat); });
 
     m_jack = new JackSync(m_owner, this);
-    connect(m_jack, &JackSync::tempoFollowed, this, [this](int bpm) {
-        // The transport's beats are JACK's client's to play; the sound server's click, which plays only
-        // while no server is there, takes the followed tempo from now.
-        if (!m_owner.snapshot().timeline.sameTempo(tempo::BeatTimeline::whole(bpm, 0)))
-            m_owner.propose(BeatProposal::followed(BeatSource::JackTransport,
-                                                   tempo::BeatTimeline::whole(bpm, tempo::monotonicNs())));
-        followedTempo(bpm);
+    connect(m_jack, &JackSync::tempoFollowed, this, &SyncController::followedTempo);
+    // The song's beats, as JACK's cycle read them from the transport, for every player.
+    connect(m_jack, &JackSync::transportBeats, this, [this](const tempo::BeatTimeline& beats) {
+        m_owner.propose(BeatProposal::followed(BeatSource::JackTransport, beats));
     });
     connect(m_jack, &JackSync::followingNote, this, &SyncController::note);
     connect(m_jack, &JackSync::serverLost, this, [this](const QString& text) {
@@ -140,6 +137,8 @@ bool SyncController::followJack(bool on, QString* error) {
         emit linkChanged(false);
     }
     setLead(Lead::Jack);
+    // A tempo and beats the master publishes already are taken at once, now that they lead.
+    m_jack->pollNow();
     return true;
 }
 

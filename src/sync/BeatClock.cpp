@@ -40,6 +40,7 @@ void BeatClock::process(std::uint32_t frames, std::uint32_t rate, const Transpor
     // Figures a master should never publish take nothing from the grid in force: it runs on as it was.
     // With no grid from the transport yet, they count as no master at all.
     const bool bad = (transport.bbt || transport.badFigures) && !usable;
+    m_cycleBeats = -1;
     if (following && beat.running && (usable || (bad && m_anchored))) {
         m_onTimeline = false;
         transportCycle(frames, rate, transport, usable, click, audio, midi);
@@ -129,6 +130,7 @@ void BeatClock::transportCycle(std::uint32_t frames, std::uint32_t rate, const T
         stopMidi(midi);
         return;
     }
+    m_cycleBeats = beats;
 
     const double framesPerClock = 1.0 / (beatsPerFrame * clocksPerBeat);
     // From the last clock before the cycle's first frame: a clock whose exact point lies less than a

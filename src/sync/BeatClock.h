@@ -81,6 +81,10 @@ public:
     bool midiRunning() const { return m_midiRunning; }
     // Clicks written since the start, for whoever wants to count beats.
     std::uint64_t clicksWritten() const { return m_clicks; }
+    // The song's beats at the last cycle's first frame and their tempo, on the grid the click and the
+    // clock played there from the transport; negative beats when the last cycle played none.
+    double transportBeats() const { return m_cycleBeats; }
+    double transportBpm() const { return m_anchorBpm; }
 
 private:
     // `usable`: the cycle's figures may move the grid; otherwise the grid in force runs on.
@@ -120,6 +124,7 @@ private:
     std::int64_t m_anchorFrame = 0;
     double m_anchorBeats = 0;
     double m_anchorBpm = 0;
+    double m_cycleBeats = -1;
     bool m_haveReport = false;
     std::int64_t m_reportFrame = 0;
     std::uint32_t m_reportFrames = 0;

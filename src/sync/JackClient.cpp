@@ -172,6 +172,14 @@ int JackClient::process(std::uint32_t frames) {
                          .endNs =
                              std::int64_t(m_api->jack_frames_to_time(m_client, frameTime + frames)) * 1000};
     m_clock.process(frames, m_rate, cycle, beat, audio, midi, host);
+    // The song's beats for the players off this cycle: where the click and the clock played them from
+    // the transport, or, with no metronome on the transport, where the master put them.
+    if (now.rolling && beats && host.startNs > 0) {
+        const bool played = m_clock.transportBeats() >= 0;
+        m_transportBeats.write(sync::transportBeats(played ? m_clock.transportBeats() : *beats,
+                                                    played ? m_clock.transportBpm() : now.bpm,
+                                                    pos.beats_per_bar, host.startNs));
+    }
     m_clicks.store(m_clock.clicksWritten(), std::memory_order_release);
     return 0;
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "sync/BeatClock.h"
+#include "sync/MasterFigures.h"
+#include "tempo/TripleBuffer.h"
 
 #include <atomic>
 #include <cstdint>
@@ -53,6 +55,9 @@ public:
     static std::optional<TransportReading> readOnce(std::string* error);
 
     TransportReading transport() const;
+    // The rolling transport's beats as the last cycle that saw a master's usable position put them.
+    // One reader only (the window's poll).
+    const TransportBeats& transportBeats() { return m_transportBeats.read(); }
     // The server shut down or dropped the client; nothing more will come.
     bool serverGone() const { return m_gone.load(std::memory_order_acquire); }
 
@@ -76,6 +81,7 @@ private:
     BeatClock m_clock; // the cycle's alone once active
     BeatHandover* m_beats = nullptr;
 
+    tempo::TripleBuffer<TransportBeats> m_transportBeats; // written by the cycle
     std::atomic<bool> m_rolling{false};
     std::atomic<bool> m_bbt{false};
     std::atomic<double> m_bpmSeen{0};

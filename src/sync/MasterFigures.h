@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "tempo/BeatTimeline.h"
+
 #include <cstdint>
 #include <optional>
 
@@ -41,5 +43,23 @@ inline constexpr double highestTicksPerBeat = 1e9;
 // Beats from the song's start to the cycle's first frame, as the figures say at `bpm` (already judged
 // usable) and `rate` frames a second; nothing when a figure is not finite or out of range.
 std::optional<double> songBeats(const BarBeatTick& figures, double bpm, std::uint32_t rate);
+
+// The transport's beats as a timeline on the monotonic clock, for the players off JACK's cycle (the sound
+// server's click, the window). Its tempo is kept as a session's is, 60'000'000 over the beat's length in
+// whole microseconds, and its beat 0 is the song's whole beat `firstBeat` at or before the cycle, so the
+// microsecond cut of the beat never adds up over a long song.
+struct TransportBeats {
+    tempo::BeatTimeline timeline{.bpmNum = 0, .bpmDen = 1, .originNs = 0};
+    std::int64_t firstBeat = 0; // the song's beat (0: bar 1, beat 1) at the timeline's beat 0
+    double beatsPerBar = 0;
+
+    bool valid() const { return timeline.valid(); }
+    // The song's beat `beat` falls within toleranceNs of where `other` puts it, at the same tempo.
+    bool sameBeats(const TransportBeats& other, std::int64_t toleranceNs) const;
+};
+
+// From a cycle whose first frame falls at cycleStartNs, `beats` song beats (judged by songBeats) into a
+// song at `bpm` (judged usable) with bars of beatsPerBar beats.
+TransportBeats transportBeats(double beats, double bpm, double beatsPerBar, std::int64_t cycleStartNs);
 
 } // namespace pendrel::sync

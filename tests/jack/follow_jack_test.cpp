@@ -11,6 +11,7 @@
 #include "audio/ClickPlayer.h"
 #include "calc/DelayMs.h"
 #include "sync/TempoFollower.h"
+#include "tempo/MonotonicClock.h"
 #include "ui/MetronomePage.h"
 #include "ui/TrackBar.h"
 
@@ -19,7 +20,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 using namespace pendrel::testing;
 
@@ -149,6 +154,62 @@ private slots:
         QVERIFY(player->isSounding());
         QTest::mouseClick(control<QPushButton>("Button2"), Qt::LeftButton);
         QVERIFY(!player->isSounding());
+    }
+
+    // While following, the song's beats are the one timeline every player plays: the beats the sound
+    // server's click is handed are where JACK's click sounds, and move with the transport's relocate.
+    void the_songs_beats_are_the_timeline_every_player_plays() {
+        m_server = startJackServer("window");
+        m_master = startMaster(TIMEBASE_MASTER, "97.3");
+        openWindow({.decimal = ".", .thousands = ","});
+        auto* player = window().findChild<pendrel::audio::ClickPlayer*>(QStringLiteral("MediaPlayer1"));
+        follow()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(97), 2000);
+        QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(portsOf("Pendrel").size(), std::size_t(2), 5000);
+        Capture capture;
+        QVERIFY(capture.connect("Pendrel:click", "Pendrel:clock out"));
+        // The song's beats are in JACK's frames, and the dummy server's frames run a little slow or fast
+        // of the monotonic clock, the more so on a busy machine: the beats handed on move with them, so
+        // each click is held against the beats in force when it sounded.
+        QTest::qWait(1000);
+        std::int64_t originBefore = 0;
+        for (const char* take : {"rolling", "after a relocate"}) {
+            if (originBefore != 0)
+                m_master.send("locate 100000");
+            QTest::qWait(500);
+            capture.clear();
+            std::vector<std::pair<std::int64_t, pendrel::tempo::BeatTimeline>> inForce;
+            for (const std::int64_t end = pendrel::tempo::monotonicNs() + 2'500'000'000;
+                 pendrel::tempo::monotonicNs() < end;) {
+                inForce.emplace_back(pendrel::tempo::monotonicNs(), player->timeline());
+                QTest::qWait(10);
+            }
+            int clicks = 0;
+            double worstMs = 0;
+            for (const Event& e : capture.recorded()) {
+                const auto at = std::find_if(inForce.rbegin(), inForce.rend(),
+                                             [&e](const auto& seen) { return seen.first <= e.hostNs; });
+                if (e.byte != 0 || at == inForce.rend())
+                    continue;
+                const pendrel::tempo::BeatTimeline& beats = at->second;
+                QVERIFY2(beats.shared, take);
+                QCOMPARE(beats.bpmNum, std::int64_t(60'000'000));
+                QCOMPARE(beats.bpmDen, std::int64_t(std::llround(60e6 / 97.3)));
+                const double beatNs = 60e9 * double(beats.bpmDen) / double(beats.bpmNum);
+                const auto k = std::llround(double(e.hostNs - beats.originNs) / beatNs);
+                worstMs = std::max(worstMs, std::abs(double(e.hostNs - beats.stepNs(k))) / 1e6);
+                ++clicks;
+            }
+            QVERIFY2(clicks >= 3, take);
+            QVERIFY2(worstMs < 1.0,
+                     qPrintable(QStringLiteral("%1: %2 ms").arg(QLatin1String(take)).arg(worstMs)));
+            const std::int64_t origin = inForce.back().second.originNs;
+            if (originBefore != 0)
+                QVERIFY2(std::abs(double(origin - originBefore)) > 1e6, "the relocate moved no beat");
+            originBefore = origin;
+        }
+        QTest::mouseClick(control<QPushButton>("Button2"), Qt::LeftButton);
     }
 
     // A master's figures are outside input. Each bad one is taken at a fresh starting point, with the

@@ -243,6 +243,39 @@ void render(BeatClock& clock, Rendered& out, std::uint32_t from, std::uint32_t f
     }
 }
 
+// The transport's beats as a timeline on the host clock: a beat cut to the microsecond, beat 0 at the
+// last whole song beat, so that the cut never adds up over a long song; figures no master may publish
+// give none.
+TEST(TransportBeats, lay_the_songs_beats_on_the_host_clock_from_the_last_whole_beat) {
+    using pendrel::sync::transportBeats;
+    const auto at = transportBeats(2.5, 120, 4, 10'000'000'000);
+    EXPECT_EQ(at.timeline.bpmNum, 60'000'000);
+    EXPECT_EQ(at.timeline.bpmDen, 500'000);
+    EXPECT_EQ(at.firstBeat, 2);
+    EXPECT_EQ(at.timeline.originNs, 10'000'000'000 - 250'000'000);
+    EXPECT_TRUE(at.timeline.shared);
+    // 97.3 bpm, a million beats in: beat 0 lies within a microsecond of where the exact tempo puts it.
+    const double beats = 1'000'000.25;
+    const auto far = transportBeats(beats, 97.3, 3, 0);
+    EXPECT_EQ(far.firstBeat, 1'000'000);
+    EXPECT_NEAR(double(far.timeline.originNs), -0.25 * 60e9 / 97.3, 1000.0);
+
+    // The same beats a cycle later and a few beats on are the same; a relocate by a fraction of a beat,
+    // another tempo or another bar are not.
+    const auto later = transportBeats(5.75, 120, 4, 11'625'000'000);
+    EXPECT_TRUE(at.sameBeats(later, 1000));
+    EXPECT_TRUE(later.sameBeats(at, 1000));
+    EXPECT_FALSE(at.sameBeats(transportBeats(5.70, 120, 4, 11'625'000'000), 1000));
+    EXPECT_FALSE(at.sameBeats(transportBeats(2.5, 121, 4, 10'000'000'000), 1000));
+    EXPECT_FALSE(at.sameBeats(transportBeats(2.5, 120, 3, 10'000'000'000), 1000));
+
+    for (const double bpm : {0.0, -1.0, 1000.0, std::nan("")})
+        EXPECT_FALSE(transportBeats(2.5, bpm, 4, 0).valid()) << bpm;
+    for (const double song : {-0.5, 4294967296.0, std::numeric_limits<double>::infinity(), std::nan("")})
+        EXPECT_FALSE(transportBeats(song, 120, 4, 0).valid()) << song;
+    EXPECT_FALSE(pendrel::sync::TransportBeats{}.sameBeats(pendrel::sync::TransportBeats{}, 1000));
+}
+
 TEST(BeatClock, clicks_and_clocks_land_on_the_exact_frames_of_a_fractional_tempo_and_a_relocate) {
     BeatClock clock;
     clock.setClick({1.0f, 0.25f});
