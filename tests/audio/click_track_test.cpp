@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,8 @@ struct TrackCase {
     int rate;
     int channels;
     bool longClick;
+
+    friend void PrintTo(const TrackCase& c, std::ostream* os) { *os << c.name; }
 };
 
 Meter withPattern(Meter m, std::initializer_list<Voice> pattern) {
