@@ -199,11 +199,17 @@ CLI::Validator wholeIn(long low, long high) {
                  "in range " + std::to_string(low) + " to " + std::to_string(high));
 }
 
+} // namespace
+
+std::optional<calc::Rational> commandLineDecimal(const std::string& text) {
+    return calc::parseDecimal(text, commandLine);
+}
+
 // A decimal number as the CM-Time page's texts hold it, between `low` and `high`.
 CLI::Validator decimalIn(int low, int high) {
     return CLI::Validator(
         [low, high](std::string& text) -> std::string {
-            const auto value = calc::parseDecimal(text, commandLine);
+            const auto value = commandLineDecimal(text);
             if (!value)
                 return "'" + text + "' is not a decimal number";
             if (*value < low || *value > high)
@@ -212,6 +218,8 @@ CLI::Validator decimalIn(int low, int high) {
         },
         "");
 }
+
+namespace {
 
 // The page's own text form of a number read from the command line: only the decimal
 // separator can differ.

@@ -2,15 +2,18 @@
 #pragma once
 
 #include "calc/Format.h"
+#include "calc/Rational.h"
 #include "cli/Output.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace CLI {
 class App;
-}
+class Validator;
+} // namespace CLI
 
 namespace pendrel::cli {
 
@@ -29,6 +32,11 @@ struct Command {
     CLI::App* app = nullptr;
     std::function<Outcome(const calc::Separators&)> compute;
 };
+
+// A decimal number as the command line writes it in every locale ("97.3"), as its exact value.
+std::optional<calc::Rational> commandLineDecimal(const std::string& text);
+// The check of an option that takes such a number between `low` and `high`, as the CM-Time page's.
+CLI::Validator decimalIn(int low, int high);
 
 // Adds every page's subcommand, with its options and their start-up values, to `root`.
 std::vector<Command> addCommands(CLI::App& root);

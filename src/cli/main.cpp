@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // pendrel-calc: the figures of Pendrel's pages for scripts, without a window.
 #include "calc/Version.h"
+#include "cli/ClickCommand.h"
 #include "cli/Commands.h"
 #include "cli/LocaleSeparators.h"
 #include "cli/Output.h"
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
 
     const std::vector<cli::Command> commands = cli::addCommands(app);
     CLI::App* tap = cli::addTapCommand(app);
+    cli::ClickOptions clickOptions;
+    CLI::App* click = cli::addClickCommand(app, clickOptions);
 
     // A page's --tempo may name the studio's tempo instead of a figure: it is read before parsing. Only
     // what follows the page's name is a page's; the program's own --tempo is read once parsed.
@@ -104,6 +107,8 @@ int main(int argc, char** argv) {
     }
     if (tap->parsed())
         return cli::runTap();
+    if (click->parsed())
+        return cli::runClick(clickOptions, argc, argv);
 
     calc::Separators separators = cli::systemSeparators();
     if (localeOption->count() > 0) {

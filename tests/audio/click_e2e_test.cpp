@@ -2,6 +2,8 @@
 // The click player through a real sound server: a private PulseAudio with a null sink, whose monitor is
 // recorded by parec while click_driver plays. Every assertion is about sample positions in that
 // recording, never about how fast anything ran.
+#include "Onsets.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -379,28 +381,6 @@ void startDriver(QProcess& driver, const QProcessEnvironment& env, const QString
     driver.start(QStringLiteral(CLICK_DRIVER), arguments);
 }
 
-// First frame of each click: the first sample above an eighth of the loudest one after at least 20 ms
-// of quiet. Every click has the same waveform, so the same offset into it is found each time.
-std::vector<std::int64_t> findOnsets(const std::vector<std::int16_t>& samples) {
-    int peak = 0;
-    for (std::int16_t s : samples)
-        peak = std::max(peak, std::abs(int(s)));
-    std::vector<std::int64_t> onsets;
-    if (peak < 1000)
-        return onsets;
-    const int threshold = peak / 8;
-    const std::int64_t quiet = recordingRate / 50;
-    std::int64_t lastLoud = -quiet - 1;
-    for (std::int64_t i = 0; i < std::int64_t(samples.size()); ++i) {
-        if (std::abs(int(samples[std::size_t(i)])) <= threshold)
-            continue;
-        if (i - lastLoud > quiet)
-            onsets.push_back(i);
-        lastLoud = i;
-    }
-    return onsets;
-}
-
 struct Segment {
     int bpm;
     int clicksHeard; // clickAudible signals the driver counted
@@ -449,7 +429,7 @@ TEST_P(ClickE2E, recorded_clicks_fall_on_the_exact_beat_without_drift) {
 
     // Tempos are separated by more silence than the longest beat (1 s at 60 bpm), so a longer gap
     // starts the next tempo's run.
-    const std::vector<std::int64_t> onsets = findOnsets(samples);
+    const std::vector<std::int64_t> onsets = findOnsets(samples, recordingRate);
     std::vector<std::vector<std::int64_t>> runs;
     for (std::size_t i = 0; i < onsets.size(); ++i) {
         if (i == 0 || onsets[i] - onsets[i - 1] > std::int64_t(1.3 * recordingRate))
@@ -599,8 +579,8 @@ TEST_P(ClickE2EStopStart, stop_drops_the_queued_click_and_start_from_idle_lands_
     EXPECT_EQ(field(stopped, QStringLiteral("streaming")), 0) << stopped.toStdString();
 
     // Beats are 22050 frames apart; Stop to Start is over 1.6 s of silence.
-    const auto runs = splitRuns(findOnsets(samples), recordingRate);
-    ASSERT_EQ(runs.size(), 2u) << join(findOnsets(samples));
+    const auto runs = splitRuns(findOnsets(samples, recordingRate), recordingRate);
+    ASSERT_EQ(runs.size(), 2u) << join(findOnsets(samples, recordingRate));
     // Stop came 300 ms after beat 4 was heard, when beat 5 was already queued: it is never heard.
     EXPECT_EQ(runs[0].size(), 4u) << "onsets before Stop: " << join(runs[0]);
     const auto before = offGrid(runs[0], runs[0][0], 120);
@@ -666,7 +646,7 @@ TEST_P(ClickE2EStartFromIdle, the_first_beat_after_start_is_heard) {
         << lines.join('\n').toStdString();
     EXPECT_EQ(field(end, QStringLiteral("clicks")), 6) << end.toStdString();
     EXPECT_EQ(field(end, QStringLiteral("underruns")), 0) << end.toStdString();
-    const auto onsets = findOnsets(samples);
+    const auto onsets = findOnsets(samples, recordingRate);
     ASSERT_EQ(onsets.size(), 6u) << join(onsets);
     const auto errors = offGrid(onsets, onsets[0], 120);
     for (std::int64_t e : errors)
@@ -704,7 +684,7 @@ TEST_P(ClickE2EStartAfterOpen, a_start_300ms_after_the_open_is_heard_on_beat_1) 
               10'000)
         << started.toStdString() << "\n"
         << end.toStdString();
-    const auto onsets = findOnsets(samples);
+    const auto onsets = findOnsets(samples, recordingRate);
     ASSERT_EQ(onsets.size(), 4u) << join(onsets);
     const auto errors = offGrid(onsets, onsets[0], 120);
     for (std::int64_t e : errors)
@@ -760,7 +740,7 @@ TEST_P(ClickE2EStall, every_beat_from_50ms_after_the_resume_is_heard_on_the_grid
     // The first click heard is beat `first`; beat n is n - first beats after it. The timeline's beat 0
     // lies at `origin` (a Start on a sink that rendered silence ahead moves it to where the sink can
     // play), which is all the beats' classing below needs.
-    const auto onsets = findOnsets(samples);
+    const auto onsets = findOnsets(samples, recordingRate);
     ASSERT_GE(onsets.size(), 6u) << join(onsets);
     const std::int64_t firstBeat = field(end, QStringLiteral("first"));
     const std::int64_t beat = recordingRate / 2;
@@ -821,7 +801,7 @@ TEST_P(ClickE2EChanges, tempo_changes_and_a_restart_count_no_underrun) {
     const QString end = lineStarting(run.lines, QStringLiteral("end"));
     EXPECT_EQ(field(end, QStringLiteral("underruns")), 0) << end.toStdString();
     EXPECT_EQ(field(end, QStringLiteral("dropped")), 0) << end.toStdString();
-    const auto onsets = findOnsets(samples);
+    const auto onsets = findOnsets(samples, recordingRate);
     std::cout << "onsets " << join(onsets) << "\n" << end.toStdString() << "\n";
     EXPECT_EQ(std::int64_t(onsets.size()), field(end, QStringLiteral("clicks"))) << join(onsets);
     // Each stretch keeps its own tempo: every interval is a whole beat of 120, 97 or 240 bpm, or is the
@@ -865,7 +845,7 @@ TEST_P(ClickE2ETaps, the_click_moves_to_the_tapped_tempo_one_beat_after_each_tap
         tapUs.push_back(t.toLongLong());
     ASSERT_EQ(tapUs.size(), 6u) << tapped.toStdString();
 
-    const auto onsets = findOnsets(samples);
+    const auto onsets = findOnsets(samples, recordingRate);
     ASSERT_GE(onsets.size(), 8u) << join(onsets);
     const std::int64_t first = field(end, QStringLiteral("first"));
     const auto frameAt = [&](std::int64_t us) {
@@ -961,7 +941,7 @@ TEST_P(ClickE2EFadeStop, stop_fades_the_sounding_click_out_without_a_step_and_no
     const QString end = lineStarting(run.lines, QStringLiteral("end"));
     EXPECT_EQ(field(end, QStringLiteral("underruns")), 0) << end.toStdString();
     // Three clicks; the beat after them came 350 ms after the Stop and is not heard.
-    const auto onsets = findOnsets(samples);
+    const auto onsets = findOnsets(samples, recordingRate);
     ASSERT_EQ(onsets.size(), 3u) << join(onsets);
     // Beat 2 sounded whole: beat 3 is the same waveform up to the Stop, then dies away.
     const std::int64_t whole = onsets[1], cut = onsets[2];
@@ -1020,7 +1000,7 @@ TEST_P(ClickE2EReconnect, a_running_click_resumes_by_itself_when_a_new_server_co
         << lines.join('\n').toStdString();
 
     // The new server gets clicks within a few seconds, on a steady beat.
-    const auto onsets = findOnsets(samples);
+    const auto onsets = findOnsets(samples, recordingRate);
     std::cout << "clicks on the new server at " << join(onsets) << "\n";
     ASSERT_GE(onsets.size(), 4u) << lines.join('\n').toStdString();
     EXPECT_LE(onsets[0], 4 * recordingRate) << "the first click on the new server came late";
@@ -1052,7 +1032,7 @@ TEST_P(ClickE2EReconnect, the_next_start_plays_once_a_server_is_there) {
         QString::fromUtf8(driver.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(driver.exitCode(), 0) << lines.join('\n').toStdString();
     EXPECT_FALSE(lineStarting(lines, QStringLiteral("opened")).isEmpty()) << lines.join('\n').toStdString();
-    const auto onsets = findOnsets(samples);
+    const auto onsets = findOnsets(samples, recordingRate);
     EXPECT_GE(onsets.size(), 4u) << join(onsets);
 }
 
