@@ -8,6 +8,7 @@
 #include "audio/ClickPlayer.h"
 #include "calc/Version.h"
 #include "ui/AutoPanPage.h"
+#include "ui/ClickTrackDialog.h"
 #include "ui/Controls.h"
 #include "ui/DelayMsPage.h"
 #include "ui/MetronomePage.h"
@@ -252,6 +253,14 @@ void TCalcForm::buildMenus() {
 
     QMenu* file = bar->addMenu(s("&File"));
     file->setObjectName(s("File1"));
+    QAction* clickTrack = file->addAction(QStringLiteral("Save &Click Track\u2026"));
+    clickTrack->setObjectName(s("SaveClickTrack1"));
+    // At the tempo the metronome plays, exact: a tapped or followed one as it is.
+    connect(clickTrack, &QAction::triggered, this, [this] {
+        const tempo::BeatTimeline& beats = m_sync->beat().timeline;
+        ui::saveClickTrack(this, beats.bpmNum, beats.bpmDen);
+    });
+    file->addSeparator();
     QAction* quit = file->addAction(s("&Exit"));
     quit->setObjectName(s("Quit1"));
     connect(quit, &QAction::triggered, this, &TCalcForm::Quit1Click);

@@ -37,6 +37,8 @@ public:
 
     tempo::BeatOwner& owner() { return m_owner; }
     Lead lead() const { return m_lead; }
+    // The beats as the owner last decided them.
+    const tempo::BeatSnapshot& beat() const { return m_owner.snapshot(); }
     TapTempoInput* tapInput() const { return m_tap; }
     JackSync* jack() const { return m_jack; }
     LinkSync* link() const { return m_link; }

@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/ClickCommand.h"
 
-#include "audio/ClickSound.h"
-#include "audio/ClickTrack.h"
-#include "audio/ClickVoices.h"
-#include "audio/WavWriter.h"
+#include "audio/ClickTrackFile.h"
 #include "calc/Catalogue.h"
 #include "cli/Commands.h"
 #include "tempo/Meter.h"
@@ -116,33 +113,19 @@ int runClick(const ClickOptions& options, int argc, char** argv) {
         .rate = options.rate};
     if (const std::string problem = audio::clickTrackProblem(settings); !problem.empty())
         return failed(problem);
-
     // The folder of the executable is one of the places the click is looked for.
     QCoreApplication app(argc, argv);
-    QString error;
-    const QString path =
-        audio::locateClickFile(QStringLiteral("click.wav"), audio::clickSearchDirs(), &error);
-    std::optional<audio::ClickSound> sound;
-    if (!path.isEmpty())
-        sound = audio::ClickSound::load(path, &error);
-    if (!sound)
-        return failed(error.toStdString());
-    // A stereo click gives a stereo track; any other is taken as mono.
-    const int channels = sound->channels == 2 ? 2 : 1;
-    const audio::ClickVoices voices = audio::ClickVoices::fromNormal(
-        audio::convertFrames(*sound, settings.rate, channels), settings.rate, channels);
-    const audio::ClickTrack track = audio::renderClickTrack(settings, voices);
-
     std::string why;
-    if (!audio::writeWav(options.output, track.samples, track.rate, track.channels, &why))
+    const std::optional<audio::ClickTrack> track = audio::saveClickTrack(settings, options.output, &why);
+    if (!track)
         return failed(why);
     std::cout << "Wrote " << options.output << ": " << options.bars << (options.bars == 1 ? " bar" : " bars")
               << " of " << options.beatsPerBar << " beats";
     if (options.countIn > 0)
         std::cout << " after " << options.countIn << (options.countIn == 1 ? " bar" : " bars")
                   << " of count-in";
-    std::cout << " at " << decimalText(*bpm) << " bpm, " << secondsText(track.frames(), track.rate) << " s ("
-              << track.frames() << " frames at " << track.rate << " Hz)\n";
+    std::cout << " at " << decimalText(*bpm) << " bpm, " << secondsText(track->frames(), track->rate)
+              << " s (" << track->frames() << " frames at " << track->rate << " Hz)\n";
     return 0;
 }
 
