@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tempo/BeatOwner.h"
 
+#include "tempo/ExactDivision.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,6 +11,15 @@ namespace pendrel::tempo {
 namespace {
 constexpr std::int64_t nsPerMinute = 60'000'000'000;
 } // namespace
+
+std::int64_t BeatSnapshot::stepFromBar(std::int64_t ns) const {
+    // (ns - barNs) in steps of 60e9 * den / (num * per) ns, to the nearest.
+    const Wide per = std::max(1, meter.subdivision);
+    const Wide unit = Wide{nsPerMinute} * timeline.bpmDen;
+    if (!timeline.valid())
+        return 0;
+    return floorDiv(2 * (Wide{ns} - barNs) * timeline.bpmNum * per + unit, 2 * unit);
+}
 
 BeatProposal BeatProposal::tap(double bpm, std::int64_t atNs) {
     // The fitted tempo as it is, to the nanosecond of its beat: the click and a session get the figure
@@ -57,11 +68,17 @@ bool BeatOwner::propose(const BeatProposal& proposal) {
             return false;
         next.timeline = proposal.beats;
         next.timeline.shared = true;
+        // The source's bar lines, and a transport's bar as its master has it.
+        next.barNs = proposal.barNs != 0 ? proposal.barNs : proposal.beats.originNs;
+        m_sourceBeatsPerBar = std::clamp(proposal.beatsPerBar, 0, Meter::maxBeatsPerBar);
+        next.meter.beatsPerBar = beatsPerBar(next);
         break;
     case Kind::Source:
         if (proposal.from == next.source)
             return false;
         next.source = proposal.from;
+        m_sourceBeatsPerBar = 0;
+        next.meter.beatsPerBar = beatsPerBar(next);
         if (proposal.from == BeatSource::User) {
             // Back to the user's tempo in phase with the beats last played: beat 0 of the user's beats
             // lies one of the user's beats before the followed beats' next one.
@@ -71,16 +88,29 @@ bool BeatOwner::propose(const BeatProposal& proposal) {
             next.timeline = own;
         }
         break;
-    case Kind::Start:
-        if (!next.running && proposal.fresh && userBeats)
-            next.timeline = {.bpmNum = m_userNum, .bpmDen = m_userDen, .originNs = now};
+    case Kind::Start: {
+        if (next.running)
+            break;
+        const std::int64_t from = std::max(proposal.atNs, now);
+        if (proposal.fresh && userBeats)
+            next.timeline = {.bpmNum = m_userNum, .bpmDen = m_userDen, .originNs = from};
         next.running = true;
+        placeStart(next, from);
         break;
+    }
     case Kind::Stop:
         next.running = false;
         break;
     case Kind::Route:
         next.clickOnJack = proposal.on;
+        break;
+    case Kind::Meter:
+        if (!proposal.meter.valid())
+            return false;
+        // The bar lines stay where they are; a count-in changed now counts from the next Start.
+        m_meter = proposal.meter;
+        next.meter = m_meter;
+        next.meter.beatsPerBar = beatsPerBar(next);
         break;
     }
     next.version = m_snapshot.version;
@@ -90,6 +120,39 @@ bool BeatOwner::propose(const BeatProposal& proposal) {
     m_snapshot = next;
     publish();
     return true;
+}
+
+int BeatOwner::beatsPerBar(const BeatSnapshot& next) const {
+    // No bar set is no bar from any source; a transport's master gives its own bar when one is set.
+    if (m_meter.beatsPerBar == 0)
+        return 0;
+    if (next.source == BeatSource::JackTransport && m_sourceBeatsPerBar >= 2)
+        return m_sourceBeatsPerBar;
+    return m_meter.beatsPerBar;
+}
+
+void BeatOwner::placeStart(BeatSnapshot& next, std::int64_t fromNs) const {
+    const BeatTimeline& beats = next.timeline;
+    const std::int64_t first = beats.firstStepAtOrAfter(fromNs);
+    next.startNs = fromNs;
+    const int bar = next.meter.beatsPerBar;
+    const std::int64_t countIn = std::int64_t{bar} * next.meter.countInBars;
+    if (next.source == BeatSource::User) {
+        next.barNs = beats.stepNs(first);
+        next.songNs = beats.stepNs(first + countIn);
+        return;
+    }
+    // A followed source's bar lines: the song starts on the first at least the count-in after the first
+    // beat (with no bar set, a session's bar; a transport's next beat).
+    const int songBar = bar > 0 ? bar : next.source == BeatSource::LinkSession ? BeatTimeline::sessionBar : 1;
+    if (next.source == BeatSource::LinkSession)
+        next.barNs = beats.originNs;
+    BeatSnapshot whole = next;
+    whole.meter.subdivision = 1;
+    const std::int64_t barBeat = first - whole.stepFromBar(beats.stepNs(first));
+    const std::int64_t wanted = first + countIn;
+    const std::int64_t song = wanted + ((barBeat - wanted) % songBar + songBar) % songBar;
+    next.songNs = beats.stepNs(song);
 }
 
 void BeatOwner::publish() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tempo/BeatTimeline.h"
+#include "tempo/Meter.h"
 #include "tempo/MonotonicClock.h"
 #include "tempo/TripleBuffer.h"
 
@@ -27,7 +28,21 @@ struct BeatSnapshot {
     // The click sounds through the JACK client (following a transport or a session with a JACK server
     // there); otherwise through the sound server. The MIDI clock plays wherever a JACK server is.
     bool clickOnJack = false;
+    // How the beats are grouped and divided, and where: a bar begins at host time barNs (and every
+    // meter.beatsPerBar beats either side of it).
+    Meter meter{};
+    std::int64_t barNs = 0;
+    // With running: no step before startNs sounds (a Start on a bar line ahead of the press), and the
+    // song's first beat, after the count-in, falls at songNs: the MIDI clock's Start goes out there.
+    std::int64_t startNs = 0;
+    std::int64_t songNs = 0;
     std::uint64_t version = 0; // counts the owner's decisions
+
+    // The beat's place from the bar line, of a step at host time `ns` (one of meter.subdivision steps
+    // a beat): 0 on a bar line, whatever the sign.
+    std::int64_t stepFromBar(std::int64_t ns) const;
+    // The voice of the step at host time `ns`.
+    Voice voiceAt(std::int64_t ns) const { return meter.voiceAt(stepFromBar(ns)); }
 
     bool operator==(const BeatSnapshot&) const = default;
 };
@@ -41,6 +56,7 @@ struct BeatProposal {
         Start,  // the metronome starts; `fresh`: from stopped, a new count of beats
         Stop,
         Route, // the click sounds through JACK (`on`) or the sound server
+        Meter, // the bars, accents, steps a beat and count-in: `meter`
     };
     Kind kind = Kind::Tempo;
     BeatSource from = BeatSource::User;
@@ -48,6 +64,11 @@ struct BeatProposal {
     std::int64_t bpmDen = 1;
     std::int64_t atNs = 0; // 0: now
     BeatTimeline beats{};
+    // With Beats: a bar line of the followed beats, and the source's own beats a bar (0: the timeline's
+    // beat 0 is a bar line, and the bar is the user's).
+    std::int64_t barNs = 0;
+    int beatsPerBar = 0;
+    tempo::Meter meter{};
     bool fresh = false;
     bool on = false;
 
@@ -56,11 +77,17 @@ struct BeatProposal {
     }
     // A tapped tempo, exact: its beat lasts beatNs, and its last beat fell at atNs.
     static BeatProposal tap(double bpm, std::int64_t atNs);
-    static BeatProposal followed(BeatSource from, const BeatTimeline& beats) {
-        return {.kind = Kind::Beats, .from = from, .beats = beats};
+    static BeatProposal followed(BeatSource from, const BeatTimeline& beats, std::int64_t barNs = 0,
+                                 int beatsPerBar = 0) {
+        return {
+            .kind = Kind::Beats, .from = from, .beats = beats, .barNs = barNs, .beatsPerBar = beatsPerBar};
     }
     static BeatProposal source(BeatSource from) { return {.kind = Kind::Source, .from = from}; }
-    static BeatProposal start(bool fresh) { return {.kind = Kind::Start, .fresh = fresh}; }
+    // Start; from atNs on the monotonic clock (a bar line ahead), or from now.
+    static BeatProposal start(bool fresh, std::int64_t atNs = 0) {
+        return {.kind = Kind::Start, .atNs = atNs, .fresh = fresh};
+    }
+    static BeatProposal bars(const tempo::Meter& meter) { return {.kind = Kind::Meter, .meter = meter}; }
     static BeatProposal stop() { return {.kind = Kind::Stop}; }
     static BeatProposal route(bool onJack) { return {.kind = Kind::Route, .on = onJack}; }
 };
@@ -80,6 +107,11 @@ struct BeatProposal {
 //    force until it proposes its own.
 //  - Start from stopped on the user's beats starts a fresh beat, its first one beat after the press;
 //    from idle, or on a followed source's beats, the first click falls on the running beats' next.
+//  - Bars: on the user's beats, beat 1 is the first beat after Start; a Link session's bar lines are its
+//    timeline's (every sessionBar beats from its beat 0, with the user's beats a bar); a transport's are
+//    its master's, with the master's beats a bar. A count-in of N bars plays before the song's first
+//    beat: N bars after the first beat on the user's beats, the source's first bar line at least N bars
+//    after it on a followed one. Changing the meter keeps the bar lines where they are.
 class BeatOwner {
 public:
     using Clock = std::int64_t (*)();
@@ -103,6 +135,9 @@ public:
 
 private:
     void publish();
+    // Bars, count-in and the song's start for a Start at `fromNs` (the first step at or after it sounds).
+    void placeStart(BeatSnapshot& next, std::int64_t fromNs) const;
+    int beatsPerBar(const BeatSnapshot& next) const;
 
     Clock m_clock;
     BeatSnapshot m_snapshot;
@@ -110,6 +145,8 @@ private:
     std::int64_t m_userDen = 1;
     std::vector<TripleBuffer<BeatSnapshot>*> m_handovers;
     std::vector<Listener> m_listeners;
+    Meter m_meter{};             // the user's
+    int m_sourceBeatsPerBar = 0; // a followed transport's
 };
 
 } // namespace pendrel::tempo

@@ -64,13 +64,19 @@ TEST_P(OwnerRule, proposals_end_in_the_snapshot_the_rule_gives) {
             ++version;
         EXPECT_EQ(owner.snapshot().version, version);
     }
-    BeatSnapshot expected = GetParam().expected;
-    expected.version = version;
-    EXPECT_EQ(owner.snapshot(), expected);
+    // The beats, their source and where they sound; the bars have a table of their own below.
+    const auto beatsOf = [version](BeatSnapshot s) {
+        s.version = version;
+        s.meter = {};
+        s.barNs = s.startNs = s.songNs = 0;
+        return s;
+    };
+    const BeatSnapshot expected = beatsOf(GetParam().expected);
+    EXPECT_EQ(beatsOf(owner.snapshot()), expected);
     // Every player has the same whole snapshot: the one on this thread and the real-time one.
-    EXPECT_EQ(heard.back(), expected);
+    EXPECT_EQ(heard.back(), owner.snapshot());
     EXPECT_EQ(heard.size(), version + 1);
-    EXPECT_EQ(handover.read(), expected);
+    EXPECT_EQ(handover.read(), owner.snapshot());
 }
 
 const BeatTimeline tapped{.bpmNum = 60'000'000'000, .bpmDen = 499'500'500, .originNs = 2 * second - 7};
@@ -203,3 +209,102 @@ TEST(TripleBuffer, a_reader_never_sees_a_torn_or_older_snapshot) {
 }
 
 } // namespace
+
+// Bars: where beat 1 of a bar lies, where the song starts after the count-in, and each step's voice, for
+// each source.
+struct BarCase {
+    const char* name;
+    std::vector<Step> steps;
+    std::int64_t barNs, startNs, songNs;
+    int beatsPerBar;
+};
+
+class Bars : public ::testing::TestWithParam<BarCase> {};
+
+TEST_P(Bars, fall_where_the_source_puts_them) {
+    g_nowNs = second;
+    BeatOwner owner(120, &testClock);
+    for (const Step& step : GetParam().steps) {
+        g_nowNs = step.atNs;
+        EXPECT_EQ(owner.propose(step.proposal), step.changes) << "at " << step.atNs;
+    }
+    const BeatSnapshot& s = owner.snapshot();
+    EXPECT_EQ(s.barNs, GetParam().barNs);
+    EXPECT_EQ(s.startNs, GetParam().startNs);
+    EXPECT_EQ(s.songNs, GetParam().songNs);
+    EXPECT_EQ(s.meter.beatsPerBar, GetParam().beatsPerBar);
+}
+
+constexpr std::int64_t ms = 1'000'000;
+const BeatTimeline transport{.bpmNum = 120, .bpmDen = 1, .originNs = second, .shared = true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Bars,
+    ::testing::Values(
+        // The first beat after the press is beat 1, and a bar of count-in (three beats) comes first.
+        BarCase{"users_beat_1_is_the_first_after_start",
+                {{second, BeatProposal::bars(Meter::bar(3, 1, 1)), true},
+                 {2 * second, BeatProposal::start(true), true}},
+                2500 * ms,
+                2 * second,
+                4000 * ms,
+                3},
+        // A Start on a bar line ahead: beat 1 there, nothing before it.
+        BarCase{"a_start_ahead_begins_there",
+                {{second, BeatProposal::bars(Meter::bar(4)), true},
+                 {2 * second, BeatProposal::start(true, 3 * second), true}},
+                3500 * ms,
+                3 * second,
+                3500 * ms,
+                4},
+        // A session's bar lines are its timeline's: the count-in ends on the first one four beats on.
+        BarCase{"a_sessions_bar_lines_and_its_count_in",
+                {{second, BeatProposal::bars(Meter::bar(4, 1, 1)), true},
+                 {second, BeatProposal::source(BeatSource::LinkSession), true},
+                 {second, BeatProposal::followed(BeatSource::LinkSession, session), true},
+                 {5 * second, BeatProposal::start(false), true}},
+                3 * second,
+                5 * second,
+                3 * second + 8 * std::int64_t{616'650'000},
+                4},
+        // A transport's bar is its master's (3 beats, bar lines at 1.5 s and 3 s), its song the next.
+        BarCase{"a_transports_bar_is_its_masters",
+                {{second, BeatProposal::bars(Meter::bar(4)), true},
+                 {second, BeatProposal::source(BeatSource::JackTransport), true},
+                 {second, BeatProposal::followed(BeatSource::JackTransport, transport, 1500 * ms, 3), true},
+                 {2200 * ms, BeatProposal::start(false), true}},
+                1500 * ms,
+                2200 * ms,
+                3000 * ms,
+                3},
+        // No bar set is no bar, whatever the master's.
+        BarCase{"no_bar_set_takes_none_from_a_master",
+                {{second, BeatProposal::source(BeatSource::JackTransport), true},
+                 {second, BeatProposal::followed(BeatSource::JackTransport, transport, 1500 * ms, 3), true}},
+                1500 * ms,
+                0,
+                0,
+                0},
+        // Figures no metronome offers are refused.
+        BarCase{"a_meter_out_of_range_is_refused",
+                {{second, BeatProposal::bars(Meter::bar(13)), false}},
+                0,
+                0,
+                0,
+                0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Bars, give_each_step_its_voice) {
+    g_nowNs = second;
+    BeatOwner owner(120, &testClock);
+    owner.propose(BeatProposal::bars(Meter::bar(3, 2)));
+    owner.propose(BeatProposal::start(true)); // beats every 500 ms from 1 s: beat 1 at 1.5 s
+    const BeatSnapshot& s = owner.snapshot();
+    const struct {
+        std::int64_t ns;
+        Voice voice;
+    } steps[] = {{1500 * ms, Voice::Accent}, {1750 * ms, Voice::Sub},        {2000 * ms, Voice::Normal},
+                 {3000 * ms, Voice::Accent}, {3000 * ms + 3, Voice::Accent}, {1000 * ms, Voice::Normal}};
+    for (const auto& step : steps)
+        EXPECT_EQ(s.voiceAt(step.ns), step.voice) << step.ns;
+}
