@@ -13,20 +13,40 @@ namespace pendrel::audio {
 using tempo::floorDiv;
 using tempo::Wide;
 
+namespace {
+std::vector<std::int16_t> wholeFrames(std::vector<std::int16_t> click, int channels) {
+    if (channels > 0)
+        click.resize(click.size() - click.size() % static_cast<std::size_t>(channels));
+    return click;
+}
+} // namespace
+
 BeatScheduler::BeatScheduler(int sampleRate, int channels, std::vector<std::int16_t> click)
-    : m_rate(sampleRate), m_channels(channels), m_click(std::move(click)),
+    : m_rate(sampleRate), m_channels(channels),
+      m_voices(ClickVoices::fromNormal(wholeFrames(std::move(click), channels), sampleRate,
+                                       std::max(1, channels))),
       m_lastClickStart(std::numeric_limits<std::int64_t>::min() / 2),
       m_lastBeatStarted(std::numeric_limits<std::int64_t>::min()) {
     m_recentStarts.fill(m_lastClickStart);
     m_recentBeats.fill(m_lastBeatStarted);
     if (sampleRate <= 0 || channels <= 0)
         throw std::invalid_argument("BeatScheduler: sample rate and channel count must be positive");
-    m_click.resize(m_click.size() - m_click.size() % static_cast<std::size_t>(channels));
     setTempo(120, 1, 0);
 }
 
 std::int64_t BeatScheduler::clickFrames() const {
-    return static_cast<std::int64_t>(m_click.size()) / m_channels;
+    return m_voices.framesOf(tempo::Voice::Normal);
+}
+
+std::int64_t BeatScheduler::playedFrames(tempo::Voice voice) const {
+    // A sound longer than a step is cut where the next step begins.
+    return std::max<std::int64_t>(1, std::min(m_voices.framesOf(voice), m_beatNum / m_beatDen));
+}
+
+void BeatScheduler::setPattern(const tempo::Meter& meter, std::int64_t barStep, std::int64_t firstStep) {
+    m_meter = meter;
+    m_barStep = barStep;
+    m_firstStep = firstStep;
 }
 
 void BeatScheduler::setTempo(std::int64_t bpmNum, std::int64_t bpmDen, std::int64_t origin) {
@@ -34,7 +54,7 @@ void BeatScheduler::setTempo(std::int64_t bpmNum, std::int64_t bpmDen, std::int6
         throw std::invalid_argument("BeatScheduler: tempo must be positive");
     m_beatNum = std::int64_t{m_rate} * 60 * bpmDen;
     m_beatDen = bpmNum;
-    m_playedFrames = std::max<std::int64_t>(1, std::min(clickFrames(), m_beatNum / m_beatDen));
+    m_playedFrames = playedFrames(tempo::Voice::Normal);
     restartBeat(origin);
 }
 
@@ -77,7 +97,7 @@ void BeatScheduler::fadeOut(std::int64_t frames) {
 }
 
 bool BeatScheduler::clickSoundingAt(std::int64_t frame) const {
-    return frame < m_lastClickStart + m_playedFrames;
+    return frame < m_lastClickStart + playedFrames(m_lastVoice);
 }
 
 std::int64_t BeatScheduler::seek(std::int64_t frame) {
@@ -96,6 +116,8 @@ std::int64_t BeatScheduler::seek(std::int64_t frame) {
                     m_recentStarts[i] = std::numeric_limits<std::int64_t>::min() / 2;
                     m_recentBeats[i] = std::numeric_limits<std::int64_t>::min();
                 }
+                if (m_recentStarts[i] > m_lastClickStart)
+                    m_lastVoice = m_recentVoices[i];
                 m_lastClickStart = std::max(m_lastClickStart, m_recentStarts[i]);
                 m_lastBeatStarted = std::max(m_lastBeatStarted, m_recentBeats[i]);
             }
@@ -109,14 +131,16 @@ std::int64_t BeatScheduler::seek(std::int64_t frame) {
     return dropped;
 }
 
-void BeatScheduler::startClick(std::int64_t frame, std::int64_t beat) {
+void BeatScheduler::startClick(std::int64_t frame, std::int64_t beat, tempo::Voice voice) {
     m_lastClickStart = frame;
+    m_lastVoice = voice;
     m_recentStarts[m_nextRecent] = frame;
     m_recentBeats[m_nextRecent] = beat >= 0 ? beat : std::numeric_limits<std::int64_t>::min();
+    m_recentVoices[m_nextRecent] = voice;
     if (beat >= 0)
         m_lastBeatStarted = beat;
     m_nextRecent = (m_nextRecent + 1) % m_recentStarts.size();
-    m_startsInBuffer.push_back(frame);
+    m_startsInBuffer.push_back({frame, voice});
     m_clicks.push_back({frame, beat});
 }
 
@@ -126,31 +150,34 @@ void BeatScheduler::render(std::int16_t* out, std::int64_t frames) {
     m_startsInBuffer.clear();
     // A click begun in an earlier buffer may still have samples to give.
     if (clickSoundingAt(begin))
-        m_startsInBuffer.push_back(m_lastClickStart);
+        m_startsInBuffer.push_back({m_lastClickStart, m_lastVoice});
 
     if (m_playRequested) {
         m_playRequested = false;
         if (!clickSoundingAt(begin))
-            startClick(begin, -1);
+            startClick(begin, -1, tempo::Voice::Normal);
     }
     for (std::int64_t at = beatStart(m_nextBeat); at < end; at = beatStart(++m_nextBeat)) {
         // A grid laid again a little later finds the beat it last started still ahead of it.
-        if (!m_sounding || m_nextBeat <= m_lastBeatStarted)
+        if (!m_sounding || m_nextBeat <= m_lastBeatStarted || m_nextBeat < m_firstStep)
+            continue;
+        const tempo::Voice voice = m_meter.voiceAt(m_nextBeat - m_barStep);
+        if (voice == tempo::Voice::Silent)
             continue;
         if (clickSoundingAt(at))
             ++m_skippedBeats;
         else
-            startClick(at, m_nextBeat);
+            startClick(at, m_nextBeat, voice);
     }
 
     std::memset(out, 0, static_cast<std::size_t>(frames * m_channels) * sizeof(std::int16_t));
-    const std::int64_t length = m_playedFrames;
-    for (const std::int64_t start : m_startsInBuffer) {
-        const std::int64_t from = std::max(start, begin);
-        const std::int64_t to = std::min(start + length, end);
+    for (const Start& start : m_startsInBuffer) {
+        const std::span<const std::int16_t> sound = m_voices.of(start.voice);
+        const std::int64_t from = std::max(start.frame, begin);
+        const std::int64_t to = std::min(start.frame + playedFrames(start.voice), end);
         if (from >= to)
             continue;
-        std::memcpy(out + (from - begin) * m_channels, m_click.data() + (from - start) * m_channels,
+        std::memcpy(out + (from - begin) * m_channels, sound.data() + (from - start.frame) * m_channels,
                     static_cast<std::size_t>((to - from) * m_channels) * sizeof(std::int16_t));
     }
     if (m_fadeFrames > 0) {

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "audio/ClickVoices.h"
+#include "tempo/Meter.h"
+
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace pendrel::audio {
@@ -15,11 +19,17 @@ class BeatScheduler {
 public:
     struct Click {
         std::int64_t frame; // stream frame at which the click's first sample plays
-        std::int64_t beat;  // beat number of the grid (1 = one beat after the grid's origin), -1 for play()
+        std::int64_t beat;  // step number of the grid (1 = one step after the grid's origin), -1 for play()
     };
 
-    // click holds interleaved 16-bit frames with `channels` samples each, already in the stream's rate.
+    // click holds interleaved 16-bit frames with `channels` samples each, already in the stream's rate;
+    // the accent and the step between beats are made from it (see ClickVoices).
     BeatScheduler(int sampleRate, int channels, std::vector<std::int16_t> click);
+
+    // Bars and steps: the grid's steps are the meter's (meter.subdivision a beat, so setTempo takes the
+    // tempo of the steps), step barStep is a bar's first, and steps before firstStep do not sound. Each
+    // step plays the meter's voice for its place; with no meter set every step plays the click.
+    void setPattern(const tempo::Meter& meter, std::int64_t barStep, std::int64_t firstStep);
 
     int sampleRate() const { return m_rate; }
     int channels() const { return m_channels; }
@@ -71,11 +81,16 @@ public:
 private:
     std::int64_t firstBeatAtOrAfter(std::int64_t frame) const;
     bool clickSoundingAt(std::int64_t frame) const;
-    void startClick(std::int64_t frame, std::int64_t beat);
+    void startClick(std::int64_t frame, std::int64_t beat, tempo::Voice voice);
+    std::int64_t playedFrames(tempo::Voice voice) const;
 
     int m_rate;
     int m_channels;
-    std::vector<std::int16_t> m_click;
+    ClickVoices m_voices;
+    tempo::Meter m_meter{};
+    std::int64_t m_barStep = 0;
+    std::int64_t m_firstStep = std::numeric_limits<std::int64_t>::min();
+    tempo::Voice m_lastVoice = tempo::Voice::Normal;
 
     std::int64_t m_playedFrames = 0;
     std::int64_t m_position = 0;
@@ -94,11 +109,16 @@ private:
     // the last beat still started.
     std::array<std::int64_t, 4> m_recentStarts{};
     std::array<std::int64_t, 4> m_recentBeats{};
+    std::array<tempo::Voice, 4> m_recentVoices{};
     std::int64_t m_lastBeatStarted; // of the beats in force: none before it is started again
     std::size_t m_nextRecent = 0;
     std::int64_t m_skippedBeats = 0;
     std::vector<Click> m_clicks;
-    std::vector<std::int64_t> m_startsInBuffer; // reused so that render() does not allocate
+    struct Start {
+        std::int64_t frame;
+        tempo::Voice voice;
+    };
+    std::vector<Start> m_startsInBuffer; // reused so that render() does not allocate
 };
 
 } // namespace pendrel::audio

@@ -163,7 +163,9 @@ void ClickPlayer::close() {
 }
 
 void ClickPlayer::follow(const tempo::BeatSnapshot& beat) {
-    // The beats first: a Start that comes with fresh beats lays its first click on them.
+    // The bars and the beats first: a Start that comes with fresh beats lays its first click on them.
+    m_engine->setBars(beat.meter, beat.meter.beatsPerBar > 0 ? beat.barNs : 0,
+                      beat.running ? beat.startNs : 0);
     if (beat.timeline.valid() && beat.timeline != m_timeline) {
         m_timeline = beat.timeline;
         m_engine->setTimeline(m_timeline);

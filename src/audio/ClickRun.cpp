@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace pendrel::audio {
 
@@ -61,10 +62,29 @@ void ClickRun::setTimeline(const tempo::BeatTimeline& timeline) {
         return;
     }
     if (const auto at = heard()) {
-        m_scheduler->setTempo(m_timeline.bpmNum, m_timeline.bpmDen,
-                              m_timing.originFrame(*at, m_io.nowUs(), m_timeline));
+        layGrid(m_timing.originFrame(*at, m_io.nowUs(), m_timeline));
         rewriteFrom(*at + lead());
     }
+}
+
+void ClickRun::setBars(const tempo::Meter& meter, std::int64_t barNs, std::int64_t startNs) {
+    if (meter == m_meter && barNs == m_barNs && startNs == m_startNs)
+        return;
+    m_meter = meter.valid() ? meter : tempo::Meter{};
+    m_barNs = barNs;
+    m_startNs = startNs;
+    // Laid again as a new timeline is, from what the listener hears next.
+    setTimeline(m_timeline);
+}
+
+void ClickRun::layGrid(std::int64_t originFrame) {
+    // The grid's steps are the meter's, so many a beat; step 0 is the timeline's beat 0.
+    const int per = std::max(1, m_meter.subdivision);
+    m_scheduler->setTempo(m_timeline.bpmNum * per, m_timeline.bpmDen, originFrame);
+    const std::int64_t barStep = m_barNs != 0 ? m_timeline.nearestStep(m_barNs, per) : 0;
+    const std::int64_t firstStep = m_startNs != 0 ? m_timeline.firstStepAtOrAfter(m_startNs, per)
+                                                  : std::numeric_limits<std::int64_t>::min();
+    m_scheduler->setPattern(m_meter, barStep, firstStep);
 }
 
 void ClickRun::setSounding(bool on) {
@@ -196,7 +216,7 @@ void ClickRun::primed() {
     const std::int64_t originFrame = m_timing.startAt(read, now, reply->sinkUs, m_timeline);
     m_scheduler.emplace(m_timing.sampleRate(), m_channels, m_deviceClick);
     m_scheduler->seek(read);
-    m_scheduler->setTempo(m_timeline.bpmNum, m_timeline.bpmDen, originFrame);
+    layGrid(originFrame);
     m_scheduler->setSounding(!m_quietUntilChecked);
     m_run = Run::Playing;
     m_checked = false;
@@ -262,7 +282,7 @@ void ClickRun::realign() {
     // A timeline that changed meanwhile is laid afresh; the same beats go where the stream's timing now
     // puts them, and a beat already started is not started again.
     if (regrid && m_gridStale)
-        m_scheduler->setTempo(m_timeline.bpmNum, m_timeline.bpmDen, verdict.originFrame);
+        layGrid(verdict.originFrame);
     else if (regrid)
         m_scheduler->moveGrid(verdict.originFrame);
     if (m_quietUntilChecked) {
@@ -450,8 +470,14 @@ void ClickRun::timerFired(ClickIo::Timer timer) {
 
 void ClickRun::scheduleClicks() {
     m_scheduler->takeClicks(m_taken);
-    for (const auto& click : m_taken)
-        m_pending.push_back({click.frame, click.beat, dueOf(click.frame), m_generation});
+    // The beats are reported heard, not the steps between them.
+    const int per = std::max(1, m_meter.subdivision);
+    for (const auto& click : m_taken) {
+        if (click.beat > 0 && click.beat % per != 0)
+            continue;
+        m_pending.push_back(
+            {click.frame, click.beat > 0 ? click.beat / per : click.beat, dueOf(click.frame), m_generation});
+    }
     m_taken.clear();
     std::sort(m_pending.begin(), m_pending.end(),
               [](const PendingClick& a, const PendingClick& b) { return a.frame < b.frame; });

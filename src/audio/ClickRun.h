@@ -4,6 +4,7 @@
 #include "audio/BeatScheduler.h"
 #include "audio/StreamTiming.h"
 #include "tempo/BeatTimeline.h"
+#include "tempo/Meter.h"
 #include "tempo/MonotonicClock.h"
 
 #include <atomic>
@@ -63,6 +64,9 @@ public:
     // The commands take effect at the instant the listener is hearing.
     void setTimeline(const tempo::BeatTimeline& timeline);
     const tempo::BeatTimeline& timeline() const { return m_timeline; }
+    // Bars, their voices and steps (see BeatScheduler::setPattern), on the timeline's host times: a bar
+    // begins at barNs, and no step before startNs sounds (0: no bar line known, no start ahead).
+    void setBars(const tempo::Meter& meter, std::int64_t barNs, std::int64_t startNs);
     void setSounding(bool on);
     void play();
 
@@ -94,6 +98,7 @@ private:
     };
 
     void setTimelineQuietly(const tempo::BeatTimeline& timeline);
+    void layGrid(std::int64_t originFrame);
     std::optional<std::int64_t> heard() const;
     std::int64_t lead() const;
     std::uint64_t dueOf(std::int64_t frame) const;
@@ -122,6 +127,9 @@ private:
     std::vector<std::int16_t> m_deviceClick;
     tempo::BeatTimeline m_timeline = tempo::BeatTimeline::whole(120, tempo::monotonicNs());
     bool m_sounding = false;
+    tempo::Meter m_meter{};
+    std::int64_t m_barNs = 0;
+    std::int64_t m_startNs = 0;
 
     Run m_run = Run::Corked;
     bool m_corked = true;

@@ -223,6 +223,11 @@ tempo::BeatTimeline PulseClick::timeline() const {
     return m_run.timeline();
 }
 
+void PulseClick::setBars(const tempo::Meter& meter, std::int64_t barNs, std::int64_t startNs) {
+    Lock lock(m_loop);
+    m_run.setBars(meter, barNs, startNs);
+}
+
 void PulseClick::setSounding(bool on) {
     Lock lock(m_loop);
     m_run.setSounding(on);

@@ -62,6 +62,7 @@ public:
     // The beats to play: taken to be in force from the instant the listener is hearing.
     void setTimeline(const tempo::BeatTimeline& timeline);
     tempo::BeatTimeline timeline() const;
+    void setBars(const tempo::Meter& meter, std::int64_t barNs, std::int64_t startNs);
     void setSounding(bool on);
     void play();
 

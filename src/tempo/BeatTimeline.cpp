@@ -30,6 +30,12 @@ std::int64_t BeatTimeline::firstStepAfter(std::int64_t ns, int perBeat) const {
     return -floorDiv(-d * bpmNum * perBeat, nsPerMinute * bpmDen);
 }
 
+std::int64_t BeatTimeline::nearestStep(std::int64_t ns, int perBeat) const {
+    // floor((ns - origin) * num * perBeat / (60e9 * den) + 1/2).
+    const Wide unit = nsPerMinute * bpmDen;
+    return floorDiv(2 * (Wide{ns} - originNs) * bpmNum * perBeat + unit, 2 * unit);
+}
+
 bool BeatTimeline::sameTempo(const BeatTimeline& other) const {
     return Wide{bpmNum} * other.bpmDen == Wide{other.bpmNum} * bpmDen;
 }

@@ -35,6 +35,8 @@ struct BeatTimeline {
     std::int64_t stepNs(std::int64_t k, int perBeat = 1) const;
     // The first step at or after host time t (at least 1: beat 0 itself is never played).
     std::int64_t firstStepAtOrAfter(std::int64_t ns, int perBeat = 1) const;
+    // The step nearest host time t, of any sign.
+    std::int64_t nearestStep(std::int64_t ns, int perBeat = 1) const;
     // The first step after host time t, of any sign: a session's beat 0 is one of its bar lines.
     std::int64_t firstStepAfter(std::int64_t ns, int perBeat = 1) const;
 

@@ -402,3 +402,109 @@ TEST(Scheduler, rewinding_into_a_sounding_click_renders_the_same_stream_again) {
 }
 
 } // namespace
+
+// Bars and steps: each step sounds the meter's voice for its place from the bar line, at the exact frame
+// of the steps' grid; a silent beat sounds nothing; no step before the first sounds.
+struct PatternCase {
+    const char* name;
+    pendrel::tempo::Meter meter;
+    std::int64_t barStep, firstStep;
+    std::vector<std::pair<std::int64_t, pendrel::tempo::Voice>> steps; // every step that sounds, in 9 beats
+};
+
+void PrintTo(const PatternCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SchedulerPattern : public ::testing::TestWithParam<PatternCase> {};
+
+TEST_P(SchedulerPattern, plays_each_steps_voice_at_its_exact_frame) {
+    using pendrel::tempo::Voice;
+    constexpr int rate = 48000;
+    constexpr std::int64_t bpm = 97;
+    const PatternCase& c = GetParam();
+    const std::vector<std::int16_t> click = rampClick(400);
+    BeatScheduler s(rate, 1, click);
+    const auto voices = pendrel::audio::ClickVoices::fromNormal(click, rate, 1);
+    const int per = c.meter.subdivision;
+    s.setTempo(bpm * per, 1, 0);
+    s.setPattern(c.meter, c.barStep, c.firstStep);
+    s.setSounding(true);
+    // Up to the last step's sound, and no further step.
+    const std::int64_t frames = exactBeat(0, 9, rate, bpm) + 400;
+    std::vector<std::int16_t> stream;
+    const auto clicks = renderFrames(s, frames, 512, &stream);
+    ASSERT_EQ(clicks.size(), c.steps.size());
+    for (std::size_t i = 0; i < clicks.size(); ++i) {
+        const auto [step, voice] = c.steps[i];
+        EXPECT_EQ(clicks[i].beat, step);
+        // Cut, not rounded, to the frame: step k of `per` a beat at k * rate * 60 / (bpm * per).
+        EXPECT_EQ(clicks[i].frame, step * rate * 60 / (bpm * per)) << "step " << step;
+        const auto sound = voices.of(voice);
+        const auto at = stream.begin() + clicks[i].frame;
+        EXPECT_TRUE(std::equal(sound.begin(), sound.begin() + 100, at))
+            << "step " << step << " is not its voice";
+    }
+}
+
+namespace {
+using V = pendrel::tempo::Voice;
+pendrel::tempo::Meter silentSecond() {
+    auto m = pendrel::tempo::Meter::bar(3);
+    m.pattern[1] = V::Silent;
+    return m;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SchedulerPattern,
+    ::testing::Values(PatternCase{"no_meter_plays_the_click_on_every_beat",
+                                  {},
+                                  0,
+                                  1,
+                                  {{1, V::Normal},
+                                   {2, V::Normal},
+                                   {3, V::Normal},
+                                   {4, V::Normal},
+                                   {5, V::Normal},
+                                   {6, V::Normal},
+                                   {7, V::Normal},
+                                   {8, V::Normal},
+                                   {9, V::Normal}}},
+                      PatternCase{"three_four_from_beat_1",
+                                  pendrel::tempo::Meter::bar(3),
+                                  1,
+                                  1,
+                                  {{1, V::Accent},
+                                   {2, V::Normal},
+                                   {3, V::Normal},
+                                   {4, V::Accent},
+                                   {5, V::Normal},
+                                   {6, V::Normal},
+                                   {7, V::Accent},
+                                   {8, V::Normal},
+                                   {9, V::Normal}}},
+                      PatternCase{"four_four_in_eighths_with_bar_lines_on_even_beats_from_beat_5",
+                                  pendrel::tempo::Meter::bar(4, 2),
+                                  4,
+                                  10,
+                                  {{10, V::Normal},
+                                   {11, V::Sub},
+                                   {12, V::Accent},
+                                   {13, V::Sub},
+                                   {14, V::Normal},
+                                   {15, V::Sub},
+                                   {16, V::Normal},
+                                   {17, V::Sub},
+                                   {18, V::Normal}}},
+                      PatternCase{"a_silent_beat_sounds_nothing",
+                                  silentSecond(),
+                                  0,
+                                  1,
+                                  {{2, V::Normal},
+                                   {3, V::Accent},
+                                   {5, V::Normal},
+                                   {6, V::Accent},
+                                   {8, V::Normal},
+                                   {9, V::Accent}}}),
+    [](const auto& info) { return std::string(info.param.name); });
