@@ -2,6 +2,7 @@
 #include "app/JackSync.h"
 
 #include "audio/ClickSound.h"
+#include "audio/ClickVoices.h"
 #include "sync/JackClient.h"
 #include "sync/MasterFigures.h"
 #include "tempo/MonotonicClock.h"
@@ -20,9 +21,9 @@ constexpr std::int64_t beatsToleranceNs = 250'000;
 
 using tempo::monotonicMs;
 
-// The click file the sound server plays, as mono samples at JACK's rate; silence if it cannot be read
-// (the sound server's player reports that).
-std::vector<float> clickAt(int rate) {
+// The click file the sound server plays and its accent and step, as mono samples at JACK's rate;
+// silence if it cannot be read (the sound server's player reports that).
+sync::BeatClock::Voices clickAt(int rate) {
     QString error;
     const QString path =
         audio::locateClickFile(QStringLiteral("click.wav"), audio::clickSearchDirs(), &error);
@@ -31,11 +32,18 @@ std::vector<float> clickAt(int rate) {
     const std::optional<audio::ClickSound> sound = audio::ClickSound::load(path, &error);
     if (!sound)
         return {};
-    const std::vector<std::int16_t> frames = audio::convertFrames(*sound, rate, 1);
-    std::vector<float> samples(frames.size());
-    for (std::size_t i = 0; i < frames.size(); ++i)
-        samples[i] = frames[i] / 32768.0f;
-    return samples;
+    const audio::ClickVoices voices =
+        audio::ClickVoices::fromNormal(audio::convertFrames(*sound, rate, 1), rate, 1);
+    const auto samples = [&voices](tempo::Voice voice) {
+        const std::span<const std::int16_t> frames = voices.of(voice);
+        std::vector<float> out(frames.size());
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            out[i] = frames[i] / 32768.0f;
+        return out;
+    };
+    return {.normal = samples(tempo::Voice::Normal),
+            .accent = samples(tempo::Voice::Accent),
+            .sub = samples(tempo::Voice::Sub)};
 }
 } // namespace
 

@@ -34,6 +34,7 @@ void BeatClock::process(std::uint32_t frames, std::uint32_t rate, const Transpor
         std::fill(audio, audio + frames, 0.0f);
     if (rate < lowestRate || rate > highestRate)
         return;
+    m_beat = beat;
     const bool click = beat.running && beat.clickOnJack;
     const bool following = beat.source == tempo::BeatSource::JackTransport;
     const bool usable = usablePosition(transport);
@@ -72,11 +73,29 @@ void BeatClock::stopMidi(const MidiWriter& midi) {
     m_midiRunning = false;
 }
 
+void BeatClock::setClick(Voices voices) {
+    m_voices = std::move(voices);
+    if (m_voices.accent.empty())
+        m_voices.accent = m_voices.normal;
+    if (m_voices.sub.empty())
+        m_voices.sub = m_voices.normal;
+    m_click = &m_voices.normal;
+    m_clickAt = m_click->size(); // nothing sounds before the first beat
+}
+
+tempo::Voice BeatClock::stepVoice(std::int64_t clock) const {
+    // A step every 24 / subdivision clocks (the subdivisions 1 to 4 all divide 24).
+    const int clocksPerStep = clocksPerBeat / stepsPerBeat();
+    if (clock % clocksPerStep != 0)
+        return tempo::Voice::Silent;
+    return m_beat.meter.voiceAt(clock / clocksPerStep);
+}
+
 void BeatClock::playClick(std::uint32_t from, std::uint32_t to, float* audio) {
     if (!audio)
         return;
-    const std::size_t n = std::min<std::size_t>(to - from, m_click.size() - m_clickAt);
-    std::copy_n(m_click.data() + m_clickAt, n, audio + from);
+    const std::size_t n = std::min<std::size_t>(to - from, m_click->size() - m_clickAt);
+    std::copy_n(m_click->data() + m_clickAt, n, audio + from);
     m_clickAt += n;
 }
 
@@ -89,7 +108,7 @@ void BeatClock::transportCycle(std::uint32_t frames, std::uint32_t rate, const T
     m_expectedFrame = transport.rolling ? start + frames : start;
 
     if (!transport.rolling) {
-        m_clickAt = m_click.size();
+        m_clickAt = m_click->size();
         m_haveLastTick = false;
         m_anchored = false;
         m_haveReport = false;
@@ -151,8 +170,9 @@ void BeatClock::transportCycle(std::uint32_t frames, std::uint32_t rate, const T
         if (m_haveLastTick && start + offset < m_lastTickFrame + framesPerClock / 2)
             continue;
         const bool beat = clock % clocksPerBeat == 0;
-        if (beat && click)
-            startClick(written, offset, audio);
+        // The song's beat 0 is its bar 1, beat 1: the bars count from there.
+        if (const tempo::Voice voice = stepVoice(clock); click && voice != tempo::Voice::Silent)
+            startClick(written, offset, voice, audio);
         tick(offset, beat, midi);
         m_haveLastTick = true;
         m_lastTickFrame = start + offset;
@@ -228,11 +248,22 @@ void BeatClock::sendDue(std::int64_t untilNs, std::uint32_t frames, const HostCy
                                                      frames - 1, (into * frames + span - 1) / span)));
         lastOffset = offset;
         const bool beat = m_nextStep % clocksPerBeat == 0;
-        if (beat && click)
-            startClick(written, offset, audio);
-        // On a session's beats the MIDI clock starts on a bar line, so a receiver's bars are the session's.
-        const bool mayStart = beat && (!m_timeline.shared ||
-                                       m_nextStep % (clocksPerBeat * tempo::BeatTimeline::sessionBar) == 0);
+        // Each step's voice from the bar lines, none before the Start's first step.
+        if (click && at >= m_beat.startNs) {
+            tempo::BeatSnapshot onTimeline = m_beat;
+            onTimeline.timeline = m_timeline;
+            const std::int64_t fromBar = onTimeline.stepFromBar(at) * (clocksPerBeat / stepsPerBeat());
+            if (const tempo::Voice voice = stepVoice(fromBar);
+                voice != tempo::Voice::Silent && m_nextStep % (clocksPerBeat / stepsPerBeat()) == 0)
+                startClick(written, offset, voice, audio);
+        }
+        // The MIDI clock starts where the song does, after any count-in; on a session's beats that is a bar
+        // line, so a receiver's bars are the session's.
+        const bool mayStart =
+            beat &&
+            (m_beat.songNs != 0
+                 ? at >= m_beat.songNs
+                 : !m_timeline.shared || m_nextStep % (clocksPerBeat * tempo::BeatTimeline::sessionBar) == 0);
         tick(offset, mayStart, midi);
         m_lastSentNs = at;
     }
@@ -240,20 +271,23 @@ void BeatClock::sendDue(std::int64_t untilNs, std::uint32_t frames, const HostCy
 
 void BeatClock::stopOwnBeats(const MidiWriter& midi) {
     m_onTimeline = false;
-    m_clickAt = m_click.size();
+    m_clickAt = m_click->size();
     stopMidi(midi);
 }
 
 void BeatClock::finishCycle(std::uint32_t written, std::uint32_t frames, bool click, float* audio) {
     // What a click begun earlier has left is played to the cycle's end, unless the click is not here.
     if (!click)
-        m_clickAt = m_click.size();
+        m_clickAt = m_click->size();
     playClick(written, frames, audio);
 }
 
-void BeatClock::startClick(std::uint32_t& written, std::uint32_t offset, float* audio) {
+void BeatClock::startClick(std::uint32_t& written, std::uint32_t offset, tempo::Voice voice, float* audio) {
     playClick(written, offset, audio);
     written = offset;
+    m_click = voice == tempo::Voice::Accent ? &m_voices.accent
+              : voice == tempo::Voice::Sub  ? &m_voices.sub
+                                            : &m_voices.normal;
     m_clickAt = 0;
     ++m_clicks;
 }

@@ -3,6 +3,7 @@
 
 #include "tempo/BeatOwner.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -68,10 +69,14 @@ public:
     static constexpr int maxClocksPerCycle = 96;
     static constexpr std::int64_t maxLateNs = 1'000'000'000;
 
-    // The click as mono samples at the server's rate; set before the first cycle.
-    void setClick(std::vector<float> samples) {
-        m_click = std::move(samples);
-        m_clickAt = m_click.size(); // nothing sounds before the first beat
+    // The click's voices as mono samples at the server's rate: the normal beat's, a bar's first beat's and
+    // a step between beats'; set before the first cycle. A voice left empty plays the normal one.
+    struct Voices {
+        std::vector<float> normal, accent, sub;
+    };
+    void setClick(Voices voices);
+    void setClick(std::vector<float> normal) {
+        setClick(Voices{.normal = std::move(normal), .accent = {}, .sub = {}});
     }
 
     void process(std::uint32_t frames, std::uint32_t rate, const TransportCycle& transport,
@@ -103,14 +108,19 @@ private:
     void stopOwnBeats(const MidiWriter& midi);
     void finishCycle(std::uint32_t written, std::uint32_t frames, bool click, float* audio);
     // A beat's click starts at `offset`; what sounded before it is written up to there.
-    void startClick(std::uint32_t& written, std::uint32_t offset, float* audio);
+    void startClick(std::uint32_t& written, std::uint32_t offset, tempo::Voice voice, float* audio);
+    // The voice of clock `clock` (24 a beat) counted from a bar line, and whether a step sounds there.
+    tempo::Voice stepVoice(std::int64_t clock) const;
+    int stepsPerBeat() const { return std::clamp(m_beat.meter.subdivision, 1, tempo::Meter::maxSubdivision); }
     // A MIDI clock at `offset`; a stopped clock starts (MIDI Start, then the clock) only where mayStart.
     void tick(std::uint32_t offset, bool mayStart, const MidiWriter& midi);
     void stopMidi(const MidiWriter& midi);
     void playClick(std::uint32_t from, std::uint32_t to, float* audio);
 
-    std::vector<float> m_click;
-    std::size_t m_clickAt = 0; // next sample of a sounding click; at the end when none sounds
+    Voices m_voices;
+    const std::vector<float>* m_click = &m_voices.normal; // the sounding click's voice
+    std::size_t m_clickAt = 0;  // next sample of a sounding click; at the end when none sounds
+    tempo::BeatSnapshot m_beat; // the owner's last snapshot: its meter, bar lines, start and song
     bool m_midiRunning = false;
     std::uint64_t m_clicks = 0;
 

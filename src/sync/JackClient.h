@@ -37,8 +37,8 @@ public:
     using BeatHandover = tempo::TripleBuffer<tempo::BeatSnapshot>;
     struct Options {
         std::string clientName = "Pendrel";
-        // The click as mono samples at the server's rate, asked for once the rate is known.
-        std::function<std::vector<float>(int rate)> click;
+        // The click's voices as mono samples at the server's rate, asked for once the rate is known.
+        std::function<BeatClock::Voices(int rate)> click;
         // Where the cycle reads the beat: the reading end is this client's alone while it is active, and
         // the handover must outlive it. Without one the client only reads the transport.
         BeatHandover* beats = nullptr;

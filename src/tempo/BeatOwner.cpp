@@ -133,8 +133,9 @@ int BeatOwner::beatsPerBar(const BeatSnapshot& next) const {
 
 void BeatOwner::placeStart(BeatSnapshot& next, std::int64_t fromNs) const {
     const BeatTimeline& beats = next.timeline;
+    // Nothing sounds before the first beat: not even the steps between beats that lead to it.
     const std::int64_t first = beats.firstStepAtOrAfter(fromNs);
-    next.startNs = fromNs;
+    next.startNs = beats.stepNs(first);
     const int bar = next.meter.beatsPerBar;
     const std::int64_t countIn = std::int64_t{bar} * next.meter.countInBars;
     if (next.source == BeatSource::User) {

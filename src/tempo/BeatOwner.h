@@ -32,7 +32,7 @@ struct BeatSnapshot {
     // meter.beatsPerBar beats either side of it).
     Meter meter{};
     std::int64_t barNs = 0;
-    // With running: no step before startNs sounds (a Start on a bar line ahead of the press), and the
+    // With running: no step before startNs, the first beat after the Start, sounds, and the
     // song's first beat, after the count-in, falls at songNs: the MIDI clock's Start goes out there.
     std::int64_t startNs = 0;
     std::int64_t songNs = 0;

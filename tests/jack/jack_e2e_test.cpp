@@ -64,8 +64,14 @@ protected:
     void startLink() {
         std::string error;
         owner.addHandover(&beats);
-        link = sync::JackClient::open(
-            {.clientName = "Pendrel", .click = [](int) { return testClick(); }, .beats = &beats}, &error);
+        link = sync::JackClient::open({.clientName = "Pendrel",
+                                       .click =
+                                           [](int) {
+                                               return pendrel::sync::BeatClock::Voices{
+                                                   .normal = testClick(), .accent = {}, .sub = {}};
+                                           },
+                                       .beats = &beats},
+                                      &error);
         ASSERT_TRUE(link) << error;
         capture = std::make_unique<Capture>();
         ASSERT_TRUE(capture->connect(link->clickPortName(), link->clockPortName()));

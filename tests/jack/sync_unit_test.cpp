@@ -600,4 +600,47 @@ INSTANTIATE_TEST_SUITE_P(
                                   0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The JACK click with bars: each step at the frame of its host time with its voice (told apart here by
+// their first sample), nothing before the Start's first step, and the MIDI clock's Start where the song
+// begins, after the count-in.
+TEST(BeatClockBars, each_step_sounds_its_voice_and_the_clock_starts_after_the_count_in) {
+    using pendrel::tempo::Voice;
+    constexpr std::int64_t cycleNs = 5'000'000;
+    auto frameOf = [](std::int64_t ns) { return (ns * 48 + 999'999) / 1'000'000; };
+    BeatClock clock;
+    clock.setClick({.normal = {1.0f}, .accent = {0.5f}, .sub = {0.25f}});
+    BeatSnapshot beat{.timeline = pendrel::tempo::BeatTimeline::whole(120, 1'000'000'000),
+                      .running = true,
+                      .clickOnJack = true,
+                      .meter = pendrel::tempo::Meter::bar(3, 2, 1),
+                      .barNs = 1'500'000'000,
+                      .startNs = 1'500'000'000,
+                      .songNs = 3'000'000'000};
+    Rendered out;
+    std::vector<std::pair<std::int64_t, float>> steps;
+    std::vector<float> audio(240);
+    for (std::int64_t startNs = 1'000'000'000; startNs < 4'000'000'000; startNs += cycleNs) {
+        const auto at = std::uint32_t(startNs * 48 / 1'000'000);
+        std::pair<Rendered*, std::int64_t> context{&out, at};
+        clock.process(240, 48000, {}, beat, audio.data(), {.context = &context, .write = &recordMidi},
+                      {.startNs = startNs, .endNs = startNs + cycleNs});
+        for (std::uint32_t i = 0; i < 240; ++i)
+            if (audio[i] != 0.0f)
+                steps.emplace_back(std::int64_t(at) + i, audio[i]);
+    }
+    // Beats every 500 ms from 1.5 s, bars of three from there, a step between each two.
+    std::vector<std::pair<std::int64_t, float>> expected;
+    for (std::int64_t k = 6; k * 250'000'000 < 4'000'000'000; ++k) {
+        const std::int64_t ns = k * 250'000'000;
+        const std::int64_t fromBar = k - 6;
+        expected.emplace_back(frameOf(ns), fromBar % 2 != 0 ? 0.25f : (fromBar / 2) % 3 == 0 ? 0.5f : 1.0f);
+    }
+    // Nothing before the first beat after the Start (1.5 s), not the step leading to it.
+    EXPECT_EQ(steps, expected);
+    // The song's first beat, a bar after the first (1.5 s + three beats), starts the MIDI clock.
+    ASSERT_FALSE(out.clocks.empty());
+    EXPECT_EQ(out.clocks.front(), frameOf(3'000'000'000));
+    EXPECT_EQ(out.starts, 1);
+}
+
 } // namespace

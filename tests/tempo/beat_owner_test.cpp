@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {{second, BeatProposal::bars(Meter::bar(3, 1, 1)), true},
                  {2 * second, BeatProposal::start(true), true}},
                 2500 * ms,
-                2 * second,
+                2500 * ms,
                 4000 * ms,
                 3},
         // A Start on a bar line ahead: beat 1 there, nothing before it.
@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {{second, BeatProposal::bars(Meter::bar(4)), true},
                  {2 * second, BeatProposal::start(true, 3 * second), true}},
                 3500 * ms,
-                3 * second,
+                3500 * ms,
                 3500 * ms,
                 4},
         // A session's bar lines are its timeline's: the count-in ends on the first one four beats on.
@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {second, BeatProposal::followed(BeatSource::LinkSession, session), true},
                  {5 * second, BeatProposal::start(false), true}},
                 3 * second,
-                5 * second,
+                3 * second + 4 * std::int64_t{616'650'000},
                 3 * second + 8 * std::int64_t{616'650'000},
                 4},
         // A transport's bar is its master's (3 beats, bar lines at 1.5 s and 3 s), its song the next.
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {second, BeatProposal::followed(BeatSource::JackTransport, transport, 1500 * ms, 3), true},
                  {2200 * ms, BeatProposal::start(false), true}},
                 1500 * ms,
-                2200 * ms,
+                2500 * ms,
                 3000 * ms,
                 3},
         // No bar set is no bar, whatever the master's.
