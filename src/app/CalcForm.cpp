@@ -119,7 +119,8 @@ void TCalcForm::buildPages() {
                               .MediaPlayer1 = MediaPlayer1,
                               .showError = [this](const QString& text) { showError(text); },
                               .startMetronome = [this](bool fresh) { m_sync->startMetronome(fresh); },
-                              .stopMetronome = [this] { m_sync->stopMetronome(); }};
+                              .stopMetronome = [this] { m_sync->stopMetronome(); },
+                              .metronomeMeter = [this](const tempo::Meter& m) { m_sync->setMeter(m); }};
     const std::span<const PageRow> rows = pageTable();
     std::vector<std::pair<const PageRow*, QWidget*>> built;
     for (const PageRow& row : rows) {

@@ -133,7 +133,8 @@ constexpr std::array<PageRow, 15> pageRows = {{
                                        .MediaPlayer1 = c.MediaPlayer1,
                                        .showError = c.showError,
                                        .start = c.startMetronome,
-                                       .stop = c.stopMetronome});
+                                       .stop = c.stopMetronome,
+                                       .meter = c.metronomeMeter});
      },
      .tempoMirrors = metronomeMirrors,
      .mirrorStep = 5,

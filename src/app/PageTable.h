@@ -2,6 +2,7 @@
 #pragma once
 
 #include "calc/Format.h"
+#include "tempo/Meter.h"
 #include "ui/access/ControlDescriptions.h"
 
 #include <QString>
@@ -37,6 +38,8 @@ struct PageContext {
     // The metronome's Start (`fresh`: from stopped) and Stop, for the beat's owner.
     std::function<void(bool fresh)> startMetronome;
     std::function<void()> stopMetronome;
+    // The metronome's bars, steps a beat and count-in.
+    std::function<void(const tempo::Meter&)> metronomeMeter;
 };
 
 // One page of the window: everything the window, the shared tempo and the

@@ -155,6 +155,10 @@ void SyncController::setLink(bool on, int bpm) {
     m_link->start(bpm);
 }
 
+void SyncController::setMeter(const tempo::Meter& meter) {
+    m_owner.propose(BeatProposal::bars(meter));
+}
+
 void SyncController::startMetronome(bool fresh) {
     // The MIDI clock goes out wherever a JACK server is; none is no fault.
     m_jack->setMetronome(true);

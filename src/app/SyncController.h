@@ -51,6 +51,8 @@ public:
     void setLink(bool on, int bpm);
     // The metronome's Start (`fresh`: from stopped, a new count of beats) and Stop.
     void startMetronome(bool fresh);
+    // The bars, steps a beat and count-in every player plays.
+    void setMeter(const tempo::Meter& meter);
     void stopMetronome();
 
 signals:

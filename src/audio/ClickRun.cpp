@@ -51,6 +51,7 @@ void ClickRun::setTimelineQuietly(const tempo::BeatTimeline& timeline) {
 }
 
 void ClickRun::setTimeline(const tempo::BeatTimeline& timeline) {
+    const std::int64_t movedNs = timeline.originNs - m_timeline.originNs;
     setTimelineQuietly(timeline);
     // The answers a steady check took so far place the old beats: it starts again on the new ones.
     if (m_rechecking)
@@ -61,8 +62,11 @@ void ClickRun::setTimeline(const tempo::BeatTimeline& timeline) {
         m_gridStale = true; // the fresh timing on its way lays it
         return;
     }
+    // The stream's frames and the host clock were matched by the last check: the new beats' origin lies
+    // as far from the old one's frame as their host times lie apart. One answer taken now, on a busy
+    // machine, could put it milliseconds off.
     if (const auto at = heard()) {
-        layGrid(m_timing.originFrame(*at, m_io.nowUs(), m_timeline));
+        layGrid(m_scheduler->gridOrigin() + m_timing.nsToFrames(movedNs));
         rewriteFrom(*at + lead());
     }
 }
@@ -461,6 +465,10 @@ void ClickRun::timerFired(ClickIo::Timer timer) {
         }
         if (stalled())
             break;
+        if (!m_graphMaySlip) {
+            armRecheck(StreamTiming::recheckUs);
+            break;
+        }
         m_rechecking = true;
         m_timing.startSampling();
         ask();

@@ -58,6 +58,11 @@ public:
     void setFormat(int sampleRate, int channels, std::uint64_t serverLeadUs);
     // The server takes the stream a processing cycle at a time (see StreamTiming::setCycleServer).
     void setCycleServer(bool on) { m_timing.setCycleServer(on); }
+    // The server's graph may move what is heard when by itself (a change of its processing cycle, a cycle
+    // late under load): the click's timing is then checked again at a steady pace while it plays.
+    // PulseAudio keeps queued frames where it put them, and its answers on a busy machine would only
+    // move the grid there and back.
+    void setGraphMaySlip(bool on) { m_graphMaySlip = on; }
     // The click in the stream's format, for the next Start.
     void setClickFrames(std::vector<std::int16_t> frames) { m_deviceClick = std::move(frames); }
 
@@ -127,6 +132,7 @@ private:
     std::vector<std::int16_t> m_deviceClick;
     tempo::BeatTimeline m_timeline = tempo::BeatTimeline::whole(120, tempo::monotonicNs());
     bool m_sounding = false;
+    bool m_graphMaySlip = false;
     tempo::Meter m_meter{};
     std::int64_t m_barNs = 0;
     std::int64_t m_startNs = 0;

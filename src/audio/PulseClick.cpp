@@ -190,6 +190,7 @@ void PulseClick::connectionUp(int rate, int channels) {
     m_error.clear();
     m_run.setFormat(m_format.sampleRate, m_format.channels, m_serverLeadUs);
     m_run.setCycleServer(m_serverLeadUs > 0);
+    m_run.setGraphMaySlip(m_serverLeadUs > 0);
     if (m_events.connected)
         m_events.connected(m_serial, true, {});
     makeStream();

@@ -76,6 +76,10 @@ std::int64_t StreamTiming::usToFrames(std::int64_t us) const {
     return us * m_rate / 1'000'000;
 }
 
+std::int64_t StreamTiming::nsToFrames(std::int64_t ns) const {
+    return tempo::floorDiv(tempo::Wide{ns} * m_rate + 500'000'000, 1'000'000'000);
+}
+
 std::int64_t StreamTiming::sinkFrames(const TimingReply* reply) const {
     return reply ? usToFrames(std::int64_t(reply->sinkUs)) : 0;
 }

@@ -72,6 +72,8 @@ public:
     std::uint64_t sampleGap() const { return m_cycleServer ? cycleSampleGapUs : sampleGapUs; }
 
     std::int64_t usToFrames(std::int64_t us) const;
+    // A stretch of host time in the stream's frames, to the nearest.
+    std::int64_t nsToFrames(std::int64_t ns) const;
     std::int64_t queueFrames() const { return usToFrames(std::int64_t(queueUs)); }
     std::int64_t sinkFrames(const TimingReply* reply) const;
     // Written this far past the heard frame, a write is never late on arrival.

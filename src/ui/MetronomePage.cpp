@@ -5,10 +5,22 @@
 #include "ui/Controls.h"
 #include "ui/TempoHeader.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
 namespace pendrel::ui {
+
+namespace {
+// The lists' column, below Stop and clear of the metronome's frames.
+constexpr int listLabelLeft = 283;
+constexpr int listLeft = 338;
+constexpr int listWidth = 72;
+constexpr int listHeight = 20;
+constexpr int listGap = 2;
+constexpr int listTop = 172;
+} // namespace
 
 MetronomePage::MetronomePage(const MetronomeTargets& targets, QWidget* parent)
     : QWidget(parent), m_targets(targets) {
@@ -39,9 +51,54 @@ MetronomePage::MetronomePage(const MetronomeTargets& targets, QWidget* parent)
         makeButton(this, QStringLiteral("Button1"), QStringLiteral("Start"), 310, 92, 90, 26);
     QPushButton* stopButton =
         makeButton(this, QStringLiteral("Button2"), QStringLiteral("Stop"), 310, 140, 90, 26);
+    // Bars, steps a beat and a count-in, in the column below Stop, each list after its label.
+    QStringList beats{QStringLiteral("Off")};
+    for (int n = 2; n <= tempo::Meter::maxBeatsPerBar; ++n)
+        beats << QString::number(n);
+    const struct {
+        QComboBox** list;
+        const char* name;
+        const char* label;
+        const char* caption;
+        QStringList items;
+    } lists[] = {
+        {&BeatsPerBar, "BeatsPerBar", "LabelBeatsPerBar", "&Bar:", beats},
+        {&Subdivision,
+         "Subdivision",
+         "LabelSubdivision",
+         "S&ubdiv.:",
+         {QStringLiteral("Off"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}},
+        {&CountIn,
+         "CountIn",
+         "LabelCountIn",
+         "Cou&nt-in:",
+         {QStringLiteral("Off"), QStringLiteral("1 bar"), QStringLiteral("2 bars")}},
+    };
+    int y = listTop;
+    for (const auto& row : lists) {
+        QLabel* label =
+            makeLabel(this, QLatin1String(row.label), QLatin1String(row.caption), listLabelLeft, y + 3);
+        *row.list =
+            makeComboBox(this, QLatin1String(row.name), row.items, listLeft, y, listWidth, listHeight);
+        label->setBuddy(*row.list);
+        connect(*row.list, &QComboBox::currentIndexChanged, this, [this] {
+            // A count-in counts bars: with no bar there is none.
+            CountIn->setEnabled(BeatsPerBar->currentIndex() > 0);
+            if (m_targets.meter)
+                m_targets.meter(meter());
+        });
+        y += listHeight + listGap;
+    }
+    CountIn->setEnabled(false);
+
     connect(start, &QPushButton::clicked, this, &MetronomePage::Button1Click);
     connect(stopButton, &QPushButton::clicked, this, &MetronomePage::Button2Click);
     connect(m_targets.MediaPlayer1, &audio::ClickPlayer::clickAudible, this, &MetronomePage::clickHeard);
+}
+
+tempo::Meter MetronomePage::meter() const {
+    const int bar = BeatsPerBar->currentIndex() > 0 ? BeatsPerBar->currentIndex() + 1 : 0;
+    return tempo::Meter::bar(bar, Subdivision->currentIndex() + 1, bar > 0 ? CountIn->currentIndex() : 0);
 }
 
 void MetronomePage::Button1Click() {

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "tempo/Meter.h"
+
 #include <QWidget>
 
 #include <functional>
 
+class QComboBox;
 class QTimer;
 
 namespace pendrel::audio {
@@ -24,6 +27,8 @@ struct MetronomeTargets {
     // `fresh`: from stopped, a new count of beats; from idle, the running beats' next.
     std::function<void(bool fresh)> start;
     std::function<void()> stop;
+    // The bars, steps a beat and count-in as the page's lists set them.
+    std::function<void(const tempo::Meter&)> meter;
 };
 
 // The Metronome page: Start and Stop, and a small metronome whose pendulum swings
@@ -47,6 +52,8 @@ public:
     void Button2Click();
 
     bool metroRunning() const { return MetroRunning; }
+    // The bars, steps a beat and count-in the lists set.
+    tempo::Meter meter() const;
     int metroPhase() const { return MetroPhase; }
 
     // A click written by JACK's client reached the output: the pendulum swings as for the sound
@@ -65,6 +72,9 @@ private:
     bool MetroRunning = false;
     // Non-zero: the next click shows the pendulum swung right.
     int MetroPhase = 0;
+    QComboBox* BeatsPerBar = nullptr;
+    QComboBox* Subdivision = nullptr;
+    QComboBox* CountIn = nullptr;
 };
 
 } // namespace pendrel::ui

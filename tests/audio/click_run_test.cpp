@@ -291,6 +291,7 @@ TEST_P(ClickRunScript, every_click_heard_lies_on_the_timeline_in_force_once_and_
     ClickRun run(server);
     server.attach(&run);
     run.setFormat(rate, 1, 0);
+    run.setGraphMaySlip(c.slipAtMs != 0);
     run.setClickFrames(std::vector<std::int16_t>(std::size_t(clickFrames), 12000));
     run.streamMade();
     run.streamReady();

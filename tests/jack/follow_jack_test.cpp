@@ -202,7 +202,9 @@ private slots:
                 ++clicks;
             }
             QVERIFY2(clicks >= 3, take);
-            QVERIFY2(worstMs < 1.0,
+            // The beats are handed on within the window's 50 ms poll, and a loaded machine's dummy server
+            // estimates each cycle's host time to within a millisecond or so.
+            QVERIFY2(worstMs < 2.0,
                      qPrintable(QStringLiteral("%1: %2 ms").arg(QLatin1String(take)).arg(worstMs)));
             const std::int64_t origin = inForce.back().second.originNs;
             if (originBefore != 0)

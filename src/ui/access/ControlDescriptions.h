@@ -226,6 +226,9 @@ inline constexpr std::array metronomeControls = {
     mirror("TrackBar5", "Tempo slider, beats per minute"),
     button("Button1", "Start metronome"),
     button("Button2", "Stop metronome"),
+    input("BeatsPerBar", "Beats per bar", "", "Beats per bar, the first accented"),
+    input("Subdivision", "Subdivision", "", "Subdivision, clicks a beat"),
+    input("CountIn", "Count-in", "", "Count-in before the first beat"),
 };
 
 inline constexpr std::array cmTimeControls = {
