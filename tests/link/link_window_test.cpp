@@ -330,8 +330,10 @@ private slots:
             startStop()->trigger();
         link()->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(note(), QStringLiteral("Link: 97.30 bpm, 1 peer"), 3000);
-
-        peer->startPlaying(pendrel::tempo::monotonicNs());
+        // The peer plays from its next bar line once it knows of Pendrel (alone, at once), and far enough
+        // ahead that the news reaches Pendrel before it.
+        QTRY_COMPARE_WITH_TIMEOUT(peer->read().peers, std::size_t(1), 3000);
+        peer->startPlaying(pendrel::tempo::monotonicNs() + 500'000'000);
         const LinkSession::Reading started = peer->read();
         QVERIFY(started.playing);
         if (!shared) {
@@ -375,6 +377,10 @@ private slots:
         link()->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(note(), QStringLiteral("Link: 97.30 bpm, 1 peer"), 3000);
 
+        // When each click is heard.
+        std::vector<std::int64_t> heardNs;
+        connect(player, &pendrel::audio::ClickPlayer::clickAudible, this,
+                [&heardNs] { heardNs.push_back(pendrel::tempo::monotonicNs()); });
         const std::int64_t pressed = pendrel::tempo::monotonicNs();
         QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
         QVERIFY(control<pendrel::ui::MetronomePage>("TabMetro")->metroRunning());
@@ -390,6 +396,10 @@ private slots:
                  qPrintable(QString::number(bars)));
         QVERIFY(startNs > pressed);
         QVERIFY(startNs - pressed < 4LL * 616'650'000 + 200'000'000);
+        // The click starts there: none before the bar line, the first on it (not a beat later).
+        QTRY_VERIFY_WITH_TIMEOUT(!heardNs.empty(), 5000);
+        QVERIFY2(heardNs.front() > startNs - 5'000'000 && heardNs.front() < startNs + 300'000'000,
+                 qPrintable(QString::number((heardNs.front() - startNs) / 1e6)));
 
         QTest::mouseClick(control<QPushButton>("Button2"), Qt::LeftButton);
         QVERIFY(!beat().running);
