@@ -168,6 +168,7 @@ void SyncController::stopMetronome() {
     m_owner.propose(BeatProposal::stop());
     m_jack->setMetronome(false);
     route();
+    // Only a metronome that ran stops a session: a Start that found no sound tells it nothing.
     if (wasRunning)
         linkStop();
 }
@@ -195,7 +196,6 @@ std::int64_t SyncController::linkStartNs() {
 }
 
 void SyncController::linkStop() {
-    // Only a metronome that ran stops the session: a Start that found no sound tells it nothing.
     if (m_link->startStopShared())
         m_link->stopPlaying();
 }
