@@ -369,6 +369,10 @@ void TCalcForm::buildSyncMenu(QMenuBar* bar) {
     Link1->setObjectName(s("Link1"));
     Link1->setCheckable(true);
     connect(Link1, &QAction::triggered, this, &TCalcForm::Link1Click);
+    QAction* linkStartStop = sync->addAction(s("Link Start/Stop"));
+    linkStartStop->setObjectName(s("LinkStartStop1"));
+    linkStartStop->setCheckable(true);
+    connect(linkStartStop, &QAction::triggered, m_sync, &SyncController::shareStartStop);
     QAction* tapTempo = sync->addAction(s("Tap Tempo"));
     tapTempo->setObjectName(s("TapTempo1"));
     m_sync->tapInput()->addMenuItem(tapTempo);
@@ -384,6 +388,8 @@ void TCalcForm::buildSyncMenu(QMenuBar* bar) {
     connect(m_sync, &SyncController::error, this, &TCalcForm::showError);
     connect(m_sync, &SyncController::jackClicked, page<ui::MetronomePage>(),
             &ui::MetronomePage::jackClickHeard);
+    connect(m_sync, &SyncController::startAsked, page<ui::MetronomePage>(), &ui::MetronomePage::Button1Click);
+    connect(m_sync, &SyncController::stopAsked, page<ui::MetronomePage>(), &ui::MetronomePage::Button2Click);
 }
 
 void TCalcForm::FollowJack1Click(bool checked) {

@@ -14,6 +14,9 @@ namespace {
 constexpr std::int64_t beatsToleranceNs = 100'000;
 // The session's own news wakes the poll at once; this catches the slow drift of its beats.
 constexpr int pollIntervalMs = 250;
+// Pendrel's Start asks the session to play from this far ahead at the soonest: alone in a session, that
+// is where its bar line moves, and the click's first beat must still be in time for the sound.
+constexpr std::int64_t startAheadNs = 150'000'000;
 } // namespace
 
 LinkSync::LinkSync(QObject* parent) : QObject(parent) {
@@ -54,6 +57,8 @@ void LinkSync::start(int bpm) {
         m_session->onChange(
             [this] { QMetaObject::invokeMethod(this, &LinkSync::poll, Qt::QueuedConnection); });
     }
+    m_session->shareStartStop(m_shareStartStop);
+    m_playing = false; // a session that plays already is joined at the first reading
     m_on = true;
     m_own = false;
     m_beats = {.bpmNum = 0, .bpmDen = 1, .originNs = 0};
@@ -97,14 +102,53 @@ void LinkSync::userTempo(double bpm) {
         poll();
 }
 
+void LinkSync::shareStartStop(bool on) {
+    m_shareStartStop = on;
+    m_playing = false;
+    if (m_session)
+        m_session->shareStartStop(on);
+    if (m_on)
+        poll();
+}
+
+std::int64_t LinkSync::startPlaying() {
+    if (!startStopShared())
+        return 0;
+    m_session->startPlaying(tempo::monotonicNs() + startAheadNs);
+    const link::LinkSession::Reading now = m_session->read();
+    m_playing = now.playing;
+    // Alone, the session's bar line moved to the start: the click takes the beats up before it starts.
+    poll();
+    return now.playing ? now.playingNs : 0;
+}
+
+void LinkSync::stopPlaying() {
+    if (!startStopShared())
+        return;
+    m_playing = false;
+    m_session->stopPlaying(tempo::monotonicNs());
+}
+
+void LinkSync::playingNews(bool playing) {
+    if (!m_shareStartStop || playing == m_playing)
+        return;
+    m_playing = playing;
+    if (playing)
+        emit sessionStarted();
+    else
+        emit sessionStopped();
+}
+
 void LinkSync::poll() {
     if (!m_on || !m_session)
         return;
     const link::LinkSession::Reading now = m_session->read();
     if (m_own) {
         // The user's tempo stands until another peer moves the session on.
-        if (now.peers == 0 || now.bpm == m_ownFrom)
+        if (now.peers == 0 || now.bpm == m_ownFrom) {
+            playingNews(now.playing);
             return;
+        }
         m_own = false;
     }
     if (now.peers == 0) {
@@ -120,6 +164,8 @@ void LinkSync::poll() {
         m_beats = now.timeline;
         emit sessionBeats(m_beats);
     }
+    // After the beats: a start lays its first click on the session's beats as they are now.
+    playingNews(now.playing);
 }
 
 void LinkSync::note(const QString& text) {

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace pendrel {
@@ -42,6 +43,17 @@ public:
     // A tempo the user set, exact (a tapped tempo is not whole): proposed to the session.
     void userTempo(double bpm);
 
+    // Start and Stop shared with the session (Sync > Link Start/Stop): off until the user turns it on,
+    // and kept while Link is off. Link's start/stop sync: a peer's start or stop is handed on, and
+    // Pendrel's go to the session.
+    void shareStartStop(bool on);
+    // Shared, with Link on: Start and Stop go to the session.
+    bool startStopShared() const { return m_on && m_shareStartStop; }
+    // Pendrel's Start: the session plays from its next bar line (alone, from a moment on). The host time
+    // it plays from, where the click starts; 0 when the session cannot say.
+    std::int64_t startPlaying();
+    void stopPlaying();
+
     // The tempo headers' note: "Link: 97.30 bpm, 2 peers".
     static QString sessionText(double exact, std::size_t peers);
     static QString alone();
@@ -58,10 +70,16 @@ signals:
     void sessionBeats(const tempo::BeatTimeline& timeline);
     // The click plays the user's own tempo: one below what a session takes.
     void ownBeats();
+    // With Start and Stop shared: a peer started the session playing (startPlaying() then gives the bar
+    // line it plays from), or stopped it.
+    void sessionStarted();
+    void sessionStopped();
 
 private:
     void poll();
     void note(const QString& text);
+    // A peer's start or stop in `now`, handed on once.
+    void playingNews(bool playing);
 
     std::unique_ptr<link::LinkSession> m_session;
     sync::TempoFollower m_follower;
@@ -69,6 +87,8 @@ private:
     bool m_on = false;
     bool m_own = false;   // the user's tempo is below a session's: the pages and the click keep it
     double m_ownFrom = 0; // the session's tempo when that began; a change there ends it
+    bool m_shareStartStop = false;
+    bool m_playing = false; // the session's playing as last handed on or asked
     tempo::BeatTimeline m_beats{.bpmNum = 0, .bpmDen = 1, .originNs = 0}; // the beats last handed on
     QString m_note;
 };

@@ -47,6 +47,7 @@ SyncController::SyncController(QWidget* window, audio::ClickPlayer* player, int 
         m_owner.propose(BeatProposal::source(BeatSource::User));
         route();
     });
+    connectLinkStartStop();
 
     m_tap = new TapTempoInput(window);
     connect(m_tap, &TapTempoInput::tempoTapped, this, &SyncController::tapped);
@@ -163,13 +164,44 @@ void SyncController::startMetronome(bool fresh) {
     // The MIDI clock goes out wherever a JACK server is; none is no fault.
     m_jack->setMetronome(true);
     route();
-    m_owner.propose(BeatProposal::start(fresh));
+    m_owner.propose(BeatProposal::start(fresh, linkStartNs()));
 }
 
 void SyncController::stopMetronome() {
+    const bool wasRunning = m_owner.snapshot().running;
     m_owner.propose(BeatProposal::stop());
     m_jack->setMetronome(false);
     route();
+    // Only a metronome that ran stops a session: a Start that found no sound tells it nothing.
+    if (wasRunning)
+        linkStop();
+}
+
+void SyncController::shareStartStop(bool on) {
+    m_link->shareStartStop(on);
+}
+
+void SyncController::connectLinkStartStop() {
+    // A peer's start and stop reach the metronome page, which presses its own buttons: Start then finds
+    // the session playing and starts on its bar line; Stop finds it stopped and tells it nothing.
+    connect(m_link, &LinkSync::sessionStarted, this, [this] {
+        if (!m_owner.snapshot().running)
+            emit startAsked();
+    });
+    connect(m_link, &LinkSync::sessionStopped, this, [this] {
+        if (m_owner.snapshot().running)
+            emit stopAsked();
+    });
+}
+
+std::int64_t SyncController::linkStartNs() {
+    // The session's bar line where it plays from, asking it to play on its next one when it does not.
+    return m_link->startStopShared() ? m_link->startPlaying() : 0;
+}
+
+void SyncController::linkStop() {
+    if (m_link->startStopShared())
+        m_link->stopPlaying();
 }
 
 } // namespace pendrel

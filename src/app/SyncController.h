@@ -54,6 +54,8 @@ public:
     // The bars, steps a beat and count-in every player plays.
     void setMeter(const tempo::Meter& meter);
     void stopMetronome();
+    // Sync > Link Start/Stop: Start and Stop shared with a Link session while Link is on.
+    void shareStartStop(bool on);
 
 signals:
     // A tempo for the pages that is not the user's change of a control: JACK's, a session's (rounded)
@@ -69,6 +71,9 @@ signals:
     void error(const QString& text);
     // The JACK click wrote a click.
     void jackClicked();
+    // A Link peer started or stopped the session: the metronome starts or stops as its buttons would.
+    void startAsked();
+    void stopAsked();
 
 private:
     void tapped(const tempo::TappedTempo& tapped, qint64 lastTapNs);
@@ -78,6 +83,10 @@ private:
     // Where the click sounds: JACK's client while it plays a transport's or a session's beats.
     void route();
     void note(const QString& text);
+    // Start and Stop shared with a Link session: the start's host time there (0: now), and the stop.
+    void connectLinkStartStop();
+    std::int64_t linkStartNs();
+    void linkStop();
 
     tempo::BeatOwner m_owner;
     JackSync* m_jack = nullptr;

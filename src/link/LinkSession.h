@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace pendrel::link {
 
@@ -30,9 +31,9 @@ public:
 
     void enable(bool on);
     bool isEnabled() const;
-    // Called on the session's own thread when its tempo or its number of peers changes; the callback
-    // must only hand the news on (it runs while the session is busy), and must outlive the session's
-    // being enabled.
+    // Called on the session's own thread when its tempo, its number of peers or (shared) its playing changes;
+    // the callback must only hand the news on (it runs while the session is busy), and must outlive the
+    // session's being enabled.
     void onChange(std::function<void()> callback);
 
     struct Reading {
@@ -41,6 +42,10 @@ public:
         // The session's beats: beat 0 is the session's bar line at or before the reading, a multiple of
         // the quantum, so every 4th beat of the timeline is a bar line for every peer.
         tempo::BeatTimeline timeline;
+        // With Start and Stop shared: the session plays, from host time playingNs, its first bar line at
+        // or after the moment the peer that started it named.
+        bool playing = false;
+        std::int64_t playingNs = 0;
     };
     // The session as it is now (on the calling thread; not for audio callbacks).
     Reading read() const;
@@ -52,6 +57,17 @@ public:
     bool propose(double bpm);
     bool proposeAt(double bpm, std::int64_t atNs);
 
+    // Start and Stop shared with the session (Link's start/stop sync), off until turned on: while off,
+    // this peer neither reads the session's playing nor changes it.
+    void shareStartStop(bool on);
+    bool sharesStartStop() const;
+    // The session starts playing on its first bar line at or after `notBeforeNs`, beat 0 there for the
+    // peers that count beats from the start; alone, its bar line moves to that moment. A session that
+    // plays already goes on as it is. Stop: it stops at `atNs`. Neither does anything unless Start and
+    // Stop are shared.
+    void startPlaying(std::int64_t notBeforeNs);
+    void stopPlaying(std::int64_t atNs);
+
 private:
     struct Peer;
     std::unique_ptr<Peer> m_peer;
@@ -61,6 +77,13 @@ private:
 // clock; `haveBar`: the library gave a beat to find the bar line from. Figures a session cannot hold give
 // a timeline of no tempo.
 tempo::BeatTimeline sessionTimeline(double bpm, bool haveBar, std::int64_t barUs);
+
+// Where a session's playing starts on its beats `beats`: the first bar line (every BeatTimeline::sessionBar
+// beats from beat 0) at or after `startUs`, the moment on the monotonic clock the peer that started it
+// named. A bar line a few microseconds before it is that bar line: the peers' clocks are measured to
+// within microseconds. A moment or a bar line that does not fit the clock's nanoseconds, or beats of no
+// tempo, give none.
+std::optional<std::int64_t> sessionStart(const tempo::BeatTimeline& beats, std::int64_t startUs);
 
 // Whether two timelines play the same bars within `toleranceNs`: the same tempo, and beat 0 of one
 // lying on a bar line of the other (bars of BeatTimeline::sessionBar beats). A session's timeline read

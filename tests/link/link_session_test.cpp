@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -129,6 +130,43 @@ INSTANTIATE_TEST_SUITE_P(
         SessionFigures{"no_bar_line", 120.0, false, 5, none}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Where a session's playing starts, from the moment a peer named: the first bar line (every 4 beats from
+// the timeline's beat 0) at or after it, or none for a moment or a bar line the clock's nanoseconds
+// cannot hold. The session at 97.3 bpm above: a beat of 616.65 ms, a bar of 2466.6 ms from 10 s on.
+struct StartFigures {
+    const char* name;
+    BeatTimeline beats;
+    std::int64_t startUs;
+    std::optional<std::int64_t> barNs;
+};
+
+class SessionStart : public ::testing::TestWithParam<StartFigures> {};
+
+TEST_P(SessionStart, playing_starts_on_the_first_bar_line_from_the_peers_moment) {
+    const StartFigures& f = GetParam();
+    EXPECT_EQ(pendrel::link::sessionStart(f.beats, f.startUs), f.barNs);
+}
+
+constexpr std::int64_t barNs = 4LL * 616'650'000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Figures, SessionStart,
+    ::testing::Values(
+        StartFigures{"on_a_bar_line", session, 10'000'000 + barNs / 1000, 10'000'000'000 + barNs},
+        StartFigures{"mid_bar_waits_for_the_next", session, 10'000'000 + 5 * 616'650,
+                     10'000'000'000 + 2 * barNs},
+        StartFigures{"a_beat_before_a_bar_line", session, 10'000'000 + 3 * 616'650, 10'000'000'000 + barNs},
+        StartFigures{"just_after_a_bar_line_is_that_bar_line", session, 10'000'000 + barNs / 1000 + 50,
+                     10'000'000'000 + barNs},
+        StartFigures{"before_beat_0", session, 10'000'000 - 5 * 616'650, 10'000'000'000 - barNs},
+        StartFigures{"at_the_64_bit_limit", session, std::numeric_limits<std::int64_t>::max(), std::nullopt},
+        StartFigures{"at_the_negative_64_bit_limit", session, std::numeric_limits<std::int64_t>::min(),
+                     std::nullopt},
+        StartFigures{"just_past_what_nanoseconds_hold", session, mostUs, std::nullopt},
+        StartFigures{"a_bar_line_past_what_nanoseconds_hold", session, mostUs - 1, std::nullopt},
+        StartFigures{"beats_of_no_tempo", none, 10'000'000, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(LinkSession, a_session_of_one_keeps_its_tempo_and_takes_only_what_a_session_can) {
     LinkSession peer(97.3);
     EXPECT_FALSE(peer.isEnabled());
@@ -173,6 +211,52 @@ TEST(LinkSession, a_newcomer_takes_the_sessions_tempo_and_beats_and_its_proposal
     // A peer that leaves is gone for the others.
     first->enable(false);
     EXPECT_TRUE(waitFor([&] { return newcomer.read().peers == 0; }, 10000));
+}
+
+// Start and Stop shared between two peers: one's start is seen by the other, both play from the same bar
+// line, and one's stop stops the other. A peer that does not share them sees nothing of either.
+TEST(LinkSession, a_start_and_a_stop_shared_by_one_peer_reach_the_other_on_the_same_bar_line) {
+    const auto first = settledPeer(97.3);
+    first->shareStartStop(true);
+    LinkSession newcomer(140.0);
+    newcomer.shareStartStop(true);
+    newcomer.enable(true);
+    LinkSession aside(97.3);
+    aside.enable(true);
+    ASSERT_TRUE(waitFor([&] { return newcomer.read().peers == 2 && first->read().peers == 2; }));
+    EXPECT_TRUE(newcomer.sharesStartStop());
+    EXPECT_FALSE(aside.sharesStartStop());
+    EXPECT_FALSE(first->read().playing);
+    EXPECT_FALSE(newcomer.read().playing);
+
+    const std::int64_t asked = pendrel::tempo::monotonicNs() + 100'000'000;
+    newcomer.startPlaying(asked);
+    ASSERT_TRUE(newcomer.read().playing);
+    ASSERT_TRUE(waitFor([&] { return first->read().playing; }));
+    const std::int64_t here = newcomer.read().playingNs;
+    const std::int64_t there = first->read().playingNs;
+    EXPECT_NEAR(double(here), double(there), 100'000.0);
+    // On the session's next bar line from the moment asked: phase 0 over the quantum of 4, for both.
+    EXPECT_GE(here, asked - 100'000);
+    EXPECT_LT(here, asked + 4LL * 616'650'000);
+    for (const LinkSession* peer : {first.get(), &newcomer}) {
+        const double beat = peer->beatAt(here);
+        EXPECT_LT(offBeatMs(beat / 4.0, 97.3 / 4.0), 1.0) << beat;
+    }
+    // A second start while it plays moves nothing.
+    newcomer.startPlaying(asked + 1'000'000'000);
+    EXPECT_EQ(newcomer.read().playingNs, here);
+
+    first->stopPlaying(pendrel::tempo::monotonicNs());
+    EXPECT_FALSE(first->read().playing);
+    EXPECT_TRUE(waitFor([&] { return !newcomer.read().playing; }));
+
+    // The peer that shares neither heard nor sent any of it.
+    EXPECT_FALSE(aside.read().playing);
+    aside.startPlaying(pendrel::tempo::monotonicNs());
+    EXPECT_FALSE(aside.read().playing);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(first->read().playing);
 }
 
 // pendrel-calc, run as a script runs it: its stdout, stderr and exit status.

@@ -8,6 +8,7 @@
 #include "UiFixture.h"
 
 #include "app/LinkSync.h"
+#include "app/SyncController.h"
 #include "app/TapTempoInput.h"
 #include "audio/ClickPlayer.h"
 #include "link/LinkSession.h"
@@ -116,6 +117,10 @@ class LinkWindowTest : public pendrel::test::UiFixture {
     Child m_server;
 
     QAction* link() { return control<QAction>("Link1"); }
+    QAction* startStop() { return control<QAction>("LinkStartStop1"); }
+    const pendrel::tempo::BeatSnapshot& beat() {
+        return window().findChild<pendrel::SyncController*>()->beat();
+    }
     QString note() { return control<QLineEdit>("Tempo1")->toolTip(); }
     pendrel::LinkSync* sync() { return window().findChild<pendrel::LinkSync*>(); }
     void setTempo(int bpm) { control<pendrel::ui::TrackBar>("TrackBarSample")->setValue(bpm); }
@@ -301,6 +306,104 @@ private slots:
         for (std::size_t i = 1; i < heardMs.size(); ++i)
             QVERIFY2(heardMs[i] - heardMs[i - 1] > 150,
                      qPrintable(QStringLiteral("clicks %1 ms apart").arg(heardMs[i] - heardMs[i - 1])));
+    }
+
+    // A peer's Start and Stop with Link Start/Stop checked: the metronome page starts as its Start button
+    // would, on the session's beats from the bar line where the session plays, and stops. Unchecked (as
+    // at every start), Start and Stop stay Pendrel's own, both ways.
+    void a_peers_start_and_stop_move_the_metronome_only_with_link_start_stop_data() {
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("checked") << true;
+        QTest::newRow("unchecked") << false;
+    }
+    void a_peers_start_and_stop_move_the_metronome_only_with_link_start_stop() {
+        QFETCH(bool, shared);
+        const auto peer = settledPeer(97.3);
+        peer->shareStartStop(true);
+        openWindow();
+        auto* player = window().findChild<pendrel::audio::ClickPlayer*>(QStringLiteral("MediaPlayer1"));
+        auto* page = control<pendrel::ui::MetronomePage>("TabMetro");
+        QTRY_VERIFY_WITH_TIMEOUT(player->isOpen(), 5000);
+        QVERIFY(startStop()->isCheckable());
+        QVERIFY(!startStop()->isChecked());
+        if (shared)
+            startStop()->trigger();
+        link()->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(note(), QStringLiteral("Link: 97.30 bpm, 1 peer"), 3000);
+        // The peer plays from its next bar line once it knows of Pendrel (alone, at once), and far enough
+        // ahead that the news reaches Pendrel before it.
+        QTRY_COMPARE_WITH_TIMEOUT(peer->read().peers, std::size_t(1), 3000);
+        peer->startPlaying(pendrel::tempo::monotonicNs() + 500'000'000);
+        const LinkSession::Reading started = peer->read();
+        QVERIFY(started.playing);
+        if (!shared) {
+            QTest::qWait(1000);
+            QVERIFY(!page->metroRunning());
+            QVERIFY(!beat().running);
+            peer->stopPlaying(pendrel::tempo::monotonicNs());
+            QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
+            QVERIFY(beat().running);
+            QTest::qWait(1000);
+            QVERIFY(!peer->read().playing);
+            QTest::mouseClick(control<QPushButton>("Button2"), Qt::LeftButton);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(page->metroRunning(), 3000);
+        QVERIFY(beat().running);
+        QCOMPARE(beat().source, pendrel::tempo::BeatSource::LinkSession);
+        QVERIFY(player->timeline().shared);
+        QVERIFY(pendrel::link::sameBeats(player->timeline(), started.timeline, 1'000'000));
+        // From the session's bar line where it plays, which the peer named.
+        QVERIFY2(std::abs(beat().startNs - started.playingNs) < 1'000'000,
+                 qPrintable(QString::number(beat().startNs - started.playingNs)));
+        const int phase = page->metroPhase();
+        QTRY_VERIFY_WITH_TIMEOUT(page->metroPhase() != phase, 5000);
+
+        peer->stopPlaying(pendrel::tempo::monotonicNs());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->metroRunning(), 3000);
+        QVERIFY(!beat().running);
+        QVERIFY(!peer->read().playing);
+    }
+
+    // Pendrel's Start with Link Start/Stop checked: the session plays from its next bar line, the one the
+    // metronome starts on; Pendrel's Stop stops the session.
+    void pendrels_start_and_stop_reach_the_session_on_its_next_bar() {
+        const auto peer = settledPeer(97.3);
+        peer->shareStartStop(true);
+        openWindow();
+        auto* player = window().findChild<pendrel::audio::ClickPlayer*>(QStringLiteral("MediaPlayer1"));
+        QTRY_VERIFY_WITH_TIMEOUT(player->isOpen(), 5000);
+        startStop()->trigger();
+        link()->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(note(), QStringLiteral("Link: 97.30 bpm, 1 peer"), 3000);
+
+        // When each click is heard.
+        std::vector<std::int64_t> heardNs;
+        connect(player, &pendrel::audio::ClickPlayer::clickAudible, this,
+                [&heardNs] { heardNs.push_back(pendrel::tempo::monotonicNs()); });
+        const std::int64_t pressed = pendrel::tempo::monotonicNs();
+        QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
+        QVERIFY(control<pendrel::ui::MetronomePage>("TabMetro")->metroRunning());
+        QVERIFY(beat().running);
+        const std::int64_t startNs = beat().startNs;
+        QTRY_VERIFY_WITH_TIMEOUT(peer->read().playing, 3000);
+        const LinkSession::Reading there = peer->read();
+        QVERIFY2(std::abs(there.playingNs - startNs) < 1'000'000,
+                 qPrintable(QString::number(there.playingNs - startNs)));
+        // A bar line of the session (beat 0 over its 4), the next one from the press.
+        const double bars = peer->beatAt(there.playingNs) / 4.0;
+        QVERIFY2(std::abs(bars - std::round(bars)) * 4 * 60'000.0 / 97.3 < 1.0,
+                 qPrintable(QString::number(bars)));
+        QVERIFY(startNs > pressed);
+        QVERIFY(startNs - pressed < 4LL * 616'650'000 + 200'000'000);
+        // The click starts there: none before the bar line, the first on it (not a beat later).
+        QTRY_VERIFY_WITH_TIMEOUT(!heardNs.empty(), 5000);
+        QVERIFY2(heardNs.front() > startNs - 5'000'000 && heardNs.front() < startNs + 300'000'000,
+                 qPrintable(QString::number((heardNs.front() - startNs) / 1e6)));
+
+        QTest::mouseClick(control<QPushButton>("Button2"), Qt::LeftButton);
+        QVERIFY(!beat().running);
+        QTRY_VERIFY_WITH_TIMEOUT(!peer->read().playing, 3000);
     }
 
     // Ableton's own peer: Pendrel follows its tempo, and it follows Pendrel's.
