@@ -92,8 +92,12 @@ int main(int argc, char** argv) {
     const QCommandLineOption startAfterOpen(
         "start-after-open", "Start from stopped this many milliseconds after the open; play four beats.",
         "ms");
+    const QCommandLineOption meter("meter",
+                                   "With --tempos: beats a bar (0: none) and clicks a beat, as \"3,2\"; each "
+                                   "tempo's first beat is a bar's first.",
+                                   "bar,steps", "0,1");
     parser.addOptions({tempos, seconds, minBeats, gap, busy, untilFailure, file, tempo, stopStart, retryOpen,
-                       startAfterIdle, changes, fadeStop, taps, tapTempo, startAfterOpen});
+                       startAfterIdle, changes, fadeStop, taps, tapTempo, startAfterOpen, meter});
     parser.process(app);
 
     ClickPlayer player;
@@ -316,6 +320,10 @@ int main(int argc, char** argv) {
     }
 
     runFor(300); // let the stream settle before the first tempo
+    const QStringList bars = parser.value(meter).split(QLatin1Char(','));
+    const int steps = std::max(1, bars.value(1).toInt());
+    beat.owner.propose(
+        pendrel::tempo::BeatProposal::bars(pendrel::tempo::Meter::bar(bars.value(0).toInt(), steps)));
     for (const QString& text : parser.value(tempos).split(QLatin1Char(','))) {
         const int bpm = text.toInt();
         heard = 0;
@@ -323,14 +331,14 @@ int main(int argc, char** argv) {
         beat.startFresh(bpm);
         QElapsedTimer sinceStart;
         sinceStart.start();
-        // Stop half a beat after a click: a Stop at the very instant a click begins may or may not let
+        // Stop half a step after a click: a Stop at the very instant a click begins may or may not let
         // it be heard (within the server's latency), and the count below must not depend on a race.
         // The busy spells end well before that moment, so a late timer cannot move the Stop onto the
         // next click.
         const double beatSeconds = 60.0 / bpm;
         const double wanted =
             std::max(parser.value(seconds).toDouble(), parser.value(minBeats).toDouble() * beatSeconds);
-        const qint64 stopAt = qint64((std::floor(wanted / beatSeconds) + 0.5) * beatSeconds * 1000);
+        const qint64 stopAt = qint64((std::floor(wanted / beatSeconds) + 0.5 / steps) * beatSeconds * 1000);
         if (hog.isActive()) {
             runFor(int(std::max<qint64>(0, stopAt - 400 - sinceStart.elapsed())));
             hog.stop();

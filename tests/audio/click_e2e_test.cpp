@@ -3,6 +3,9 @@
 // recorded by parec while click_driver plays. Every assertion is about sample positions in that
 // recording, never about how fast anything ran.
 #include "Onsets.h"
+#include "audio/ClickSound.h"
+#include "audio/ClickVoices.h"
+#include "audio/WavReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +23,7 @@
 #include <cstdint>
 #include <ctime>
 #include <iostream>
+#include <span>
 #include <sys/prctl.h>
 #include <tuple>
 #include <vector>
@@ -693,6 +697,91 @@ TEST_P(ClickE2EStartAfterOpen, a_start_300ms_after_the_open_is_heard_on_beat_1) 
 
 INSTANTIATE_TEST_SUITE_P(Stacks, ClickE2EStartAfterOpen,
                          ::testing::Values(Stack::PulseAudio, Stack::PipeWire), stackParamName);
+
+// Bars of three beats, two clicks a beat: recorded, every step lies on its exact frame from the first
+// beat, and sounds its own voice, told from the others by its waveform: a bar's first beat the accent,
+// the other beats the click, the steps between them the softer one.
+class ClickE2EBars : public ::testing::TestWithParam<Stack> {};
+
+// How alike the recording from `at` is to `sound`, from -1 to 1, over its first `length` samples.
+double likeness(const std::vector<std::int16_t>& samples, std::int64_t at,
+                std::span<const std::int16_t> sound, std::size_t length) {
+    if (at < 0 || std::size_t(at) + length > samples.size() || sound.size() < length)
+        return -1;
+    double xy = 0, xx = 0, yy = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const double x = samples[std::size_t(at) + i], y = sound[i];
+        xy += x * y;
+        xx += x * x;
+        yy += y * y;
+    }
+    return xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : -1;
+}
+
+TEST_P(ClickE2EBars, each_step_sounds_its_voice_on_its_exact_frame) {
+    using pendrel::tempo::Voice;
+    SoundServer server(GetParam());
+    START_SERVER_AND_RECORDER(server, recorder);
+    const DriverRun run =
+        runDriver(&server,
+                  {QStringLiteral("--tempos"), QStringLiteral("97,120"), QStringLiteral("--meter"),
+                   QStringLiteral("3,2"), QStringLiteral("--min-beats"), QStringLiteral("7"),
+                   QStringLiteral("--seconds"), QStringLiteral("0")},
+                  60000);
+    QThread::msleep(200);
+    const std::vector<std::int16_t> samples = recorder.stop();
+    ASSERT_TRUE(run.finished) << run.errors.toStdString();
+    ASSERT_EQ(run.exitCode, 0) << run.lines.join('\n').toStdString() << run.errors.toStdString();
+
+    QString why;
+    const auto click =
+        pendrel::audio::ClickSound::load(QStringLiteral(PENDREL_SOURCE_DIR "/res/click.wav"), &why);
+    ASSERT_TRUE(click) << why.toStdString();
+    const auto voices = pendrel::audio::ClickVoices::fromNormal(
+        pendrel::audio::convertFrames(*click, recordingRate, 1), recordingRate, 1);
+    constexpr std::size_t length = 200;
+    const std::int64_t tolerance = gridTolerance(GetParam(), false);
+    // Where near `expected` (within the stack's tolerance) a voice sounds most like itself, and how much.
+    const auto find = [&](std::int64_t expected, Voice voice) {
+        std::pair<std::int64_t, double> best{expected, -1};
+        for (std::int64_t at = expected - tolerance; at <= expected + tolerance; ++at)
+            if (const double l = likeness(samples, at, voices.of(voice), length); l > best.second)
+                best = {at, l};
+        return best;
+    };
+
+    // The runs of each tempo, apart by the silence between them.
+    const std::vector<std::int64_t> onsets = findOnsets(samples, recordingRate);
+    std::vector<std::int64_t> firsts;
+    for (std::size_t i = 0; i < onsets.size(); ++i)
+        if (i == 0 || onsets[i] - onsets[i - 1] > std::int64_t(1.3 * recordingRate))
+            firsts.push_back(onsets[i]);
+    ASSERT_EQ(firsts.size(), 2u) << join(onsets);
+    for (std::size_t r = 0; r < 2; ++r) {
+        const std::int64_t bpm = r == 0 ? 97 : 120;
+        // The first step is beat 1, a bar's first: found by its voice near the first onset.
+        const auto [first, firstLikeness] = find(firsts[r], Voice::Accent);
+        ASSERT_GT(firstLikeness, 0.9) << bpm << " bpm: no accent at the first click";
+        // Beats 1 to 7, two steps each but the last: 13 steps, then nothing.
+        for (std::int64_t k = 0; k < 13; ++k) {
+            const Voice voice = k % 2 != 0 ? Voice::Sub : (k / 2) % 3 == 0 ? Voice::Accent : Voice::Normal;
+            // Cut, not rounded, to the frame: step k at k * rate * 60 / (bpm * 2) from the first.
+            const std::int64_t exact = first + k * recordingRate * 60 / (bpm * 2);
+            const auto [at, like] = find(exact, voice);
+            EXPECT_GT(like, 0.9) << bpm << " bpm, step " << k << ": not its voice";
+            EXPECT_LE(std::abs(at - exact), tolerance) << bpm << " bpm, step " << k;
+            for (const Voice other : {Voice::Normal, Voice::Accent, Voice::Sub}) {
+                if (other != voice) {
+                    EXPECT_LT(likeness(samples, at, voices.of(other), length), like)
+                        << bpm << " bpm, step " << k << " sounds like another voice";
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stacks, ClickE2EBars, ::testing::Values(Stack::PulseAudio, Stack::PipeWire),
+                         stackParamName);
 
 std::int64_t monotonicUs() {
     timespec ts{};
