@@ -38,7 +38,7 @@ namespace pendrel::audio {
     X(pa_stream_get_sample_spec)                                                                             \
     X(pa_stream_get_state)                                                                                   \
     X(pa_stream_get_timing_info)                                                                             \
-    X(pa_stream_new)                                                                                         \
+    X(pa_stream_new_with_proplist)                                                                           \
     X(pa_stream_set_state_callback)                                                                          \
     X(pa_stream_set_underflow_callback)                                                                      \
     X(pa_stream_set_write_callback)                                                                          \

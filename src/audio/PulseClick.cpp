@@ -250,7 +250,13 @@ void PulseClick::makeStream() {
     pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, std::uint32_t(f.sampleRate), std::uint8_t(f.channels)};
     pa_channel_map map;
     pulse().pa_channel_map_init_extend(&map, sampleFormat.channels, PA_CHANNEL_MAP_DEFAULT);
-    m_stream = pulse().pa_stream_new(m_context, "Metronome click", &sampleFormat, &map);
+    // A desktop's mixer shows the click as Pendrel's (the context's name and icon) and as an event's
+    // sound: its level is set there.
+    pa_proplist* props = pulse().pa_proplist_new();
+    pulse().pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
+    pulse().pa_proplist_sets(props, PA_PROP_MEDIA_NAME, "Metronome click");
+    m_stream = pulse().pa_stream_new_with_proplist(m_context, "Metronome click", &sampleFormat, &map, props);
+    pulse().pa_proplist_free(props);
     if (!m_stream) {
         connectionFailed(pulse().pa_strerror(pulse().pa_context_errno(m_context)));
         return;

@@ -141,6 +141,8 @@ public:
                 .split(QLatin1Char('\t'));
         return fields.value(4).trimmed();
     }
+    // What the server says of its playback streams, property by property.
+    QString streams() const { return pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")}); }
     int streamCount() const {
         return int(pactl({QStringLiteral("list"), QStringLiteral("sink-inputs"), QStringLiteral("short")})
                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
@@ -625,6 +627,11 @@ TEST_P(ClickE2EStartFromIdle, the_first_beat_after_start_is_heard) {
     // Idle, the one stream is there, corked, and lets a suspending sink sleep.
     QThread::msleep(8000);
     EXPECT_EQ(server.streamCount(), 1) << "one stream, kept corked from the open";
+    // A desktop mixer shows it as Pendrel's, an event's sound, and sets its level there.
+    const QString shown = server.streams();
+    for (const char* property :
+         {"application.name = \"Pendrel\"", "application.icon_name = \"pendrel\"", "media.role = \"event\""})
+        EXPECT_TRUE(shown.contains(QLatin1String(property))) << property << " in\n" << shown.toStdString();
     const QString idleState = server.sinkState();
     if (suspends || stack == Stack::PulseAudio) {
         EXPECT_EQ(idleState, suspends ? QStringLiteral("SUSPENDED") : QStringLiteral("IDLE"))
