@@ -7,6 +7,7 @@
 #include "sync/MasterFigures.h"
 #include "tempo/MonotonicClock.h"
 
+#include <cmath>
 #include <thread>
 
 namespace pendrel {
@@ -150,7 +151,14 @@ void JackSync::poll() {
     if (const sync::TransportBeats& beats = m_client->transportBeats();
         beats.valid() && !beats.sameBeats(m_beatsSent, beatsToleranceNs)) {
         m_beatsSent = beats;
-        emit transportBeats(beats.timeline);
+        // Every bar of 2 to 12 beats begins on the song's first beat and again every 27720 beats (the
+        // least number all of them divide): the bar line nearest the song's now, whatever the bar.
+        constexpr std::int64_t everyBar = 27720;
+        const qint64 barNs = beats.timeline.stepNs(-(beats.firstBeat % everyBar));
+        const double bar = std::round(beats.beatsPerBar);
+        const int beatsPerBar =
+            bar == beats.beatsPerBar && bar >= 2 && bar <= tempo::Meter::maxBeatsPerBar ? int(bar) : 0;
+        emit transportBeats(beats.timeline, barNs, beatsPerBar);
     }
     note(followingText(now.bpm));
     if (const auto shown = m_follower.update(now.bpm, monotonicMs()))

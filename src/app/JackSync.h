@@ -57,7 +57,9 @@ signals:
     void tempoFollowed(int bpm);
     // The rolling transport's beats moved (a new tempo, a relocate, or drift past a fraction of a
     // millisecond): the beats every player off JACK's cycle plays while following.
-    void transportBeats(const tempo::BeatTimeline& beats);
+    // With them, a bar line (the song's bar 1 or one a whole number of bars after it) and the master's
+    // beats a bar, 0 where it is no whole number from 2 to 12.
+    void transportBeats(const tempo::BeatTimeline& beats, qint64 barNs, int beatsPerBar);
     // The master's exact tempo changed: the headers' note, empty when following ends.
     void followingNote(const QString& text);
     // The server went away (with what to say, when following: said once), or came back, whether

@@ -18,9 +18,10 @@ SyncController::SyncController(QWidget* window, audio::ClickPlayer* player, int 
     m_jack = new JackSync(m_owner, this);
     connect(m_jack, &JackSync::tempoFollowed, this, &SyncController::followedTempo);
     // The song's beats, as JACK's cycle read them from the transport, for every player.
-    connect(m_jack, &JackSync::transportBeats, this, [this](const tempo::BeatTimeline& beats) {
-        m_owner.propose(BeatProposal::followed(BeatSource::JackTransport, beats));
-    });
+    connect(m_jack, &JackSync::transportBeats, this,
+            [this](const tempo::BeatTimeline& beats, qint64 barNs, int beatsPerBar) {
+                m_owner.propose(BeatProposal::followed(BeatSource::JackTransport, beats, barNs, beatsPerBar));
+            });
     connect(m_jack, &JackSync::followingNote, this, &SyncController::note);
     connect(m_jack, &JackSync::serverLost, this, [this](const QString& text) {
         route();

@@ -7,6 +7,7 @@
 #include <jack/midiport.h>
 #include <jack/thread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +21,7 @@ struct Event {
     std::uint32_t absoluteFrame = 0;
     bool rolling = false;
     std::uint8_t byte = 0; // 0 for a click's onset
+    float peak = 0;        // a click's loudest sample in its first peakFrames
     // The frame's host time (monotonic nanoseconds) as JACK estimated it in the cycle that recorded it.
     std::int64_t hostNs = 0;
 };
@@ -102,12 +104,20 @@ private:
         const auto* audio = static_cast<const float*>(jack_port_get_buffer(self->m_audio, frames));
         for (jack_nframes_t i = 0; i < frames; ++i) {
             const bool loud = std::fabs(audio[i]) > 0.1f;
-            if (loud && self->m_quiet >= 1000)
+            if (loud && self->m_quiet >= 1000) {
+                self->m_onset = self->count.load();
+                self->m_peakLeft = peakFrames;
                 self->add({.transportFrame = std::int64_t(pos.frame) + i,
                            .absoluteFrame = now + i,
                            .rolling = rolling,
                            .byte = 0,
                            .hostNs = hostNs(now + i)});
+            }
+            if (self->m_peakLeft > 0 && self->m_onset < self->events.size()) {
+                --self->m_peakLeft;
+                self->events[self->m_onset].peak =
+                    std::max(self->events[self->m_onset].peak, std::fabs(audio[i]));
+            }
             self->m_quiet = loud ? 0 : self->m_quiet + 1;
         }
         void* midi = jack_port_get_buffer(self->m_midi, frames);
@@ -126,6 +136,9 @@ private:
 
     jack_client_t* m_client = nullptr;
     jack_port_t* m_audio = nullptr;
+    static constexpr int peakFrames = 480;
+    std::size_t m_onset = 0; // the last onset's event
+    int m_peakLeft = 0;
     jack_port_t* m_midi = nullptr;
     long m_quiet = 1000000;
     std::vector<CycleGap> m_gaps;

@@ -204,8 +204,9 @@ inline Child startJackServer(const std::string& tag, JackCycles cycles = JackCyc
 }
 
 // The tests' timebase master at `bpm`, rolling from frame 0 once this returns.
-inline Child startMaster(const std::string& program, const std::string& bpm) {
-    Child master({program, bpm}, true);
+inline Child startMaster(const std::string& program, const std::string& bpm,
+                         const std::string& beatsPerBar = "4") {
+    Child master({program, bpm, beatsPerBar}, true);
     // Master once its timebase callback has published a position.
     waitFor([] {
         jack_status_t status{};

@@ -9,6 +9,8 @@
 #include "app/JackSync.h"
 
 #include "audio/ClickPlayer.h"
+#include "audio/ClickSound.h"
+#include "audio/WavReader.h"
 #include "calc/DelayMs.h"
 #include "sync/TempoFollower.h"
 #include "tempo/MonotonicClock.h"
@@ -16,6 +18,7 @@
 #include "ui/TrackBar.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
@@ -212,6 +215,52 @@ private slots:
             originBefore = origin;
         }
         QTest::mouseClick(control<QPushButton>("Button2"), Qt::LeftButton);
+    }
+
+    // With a bar set, the JACK click's accents fall on the master's bar lines, with its beats a bar (3,
+    // where the page says 4): every clock's beat is counted from the song's bar 1, so an accent is a
+    // clock whose beat is a multiple of three from there.
+    void the_accents_fall_on_the_masters_first_beats() {
+        m_server = startJackServer("window");
+        m_master = startMaster(TIMEBASE_MASTER, "120", "3");
+        openWindow({.decimal = ".", .thousands = ","});
+        control<QComboBox>("BeatsPerBar")->setCurrentText(QStringLiteral("4"));
+        follow()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(120), 2000);
+        QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(portsOf("Pendrel").size(), std::size_t(2), 5000);
+        Capture capture;
+        QVERIFY(capture.connect("Pendrel:click", "Pendrel:clock out"));
+        QTest::qWait(4000);
+        QTest::mouseClick(control<QPushButton>("Button2"), Qt::LeftButton);
+        // The click's own loudest sample in its first 10 ms, as JACK plays it (at 48 kHz, mono).
+        QString error;
+        const auto click = pendrel::audio::ClickSound::load(
+            pendrel::audio::locateClickFile(QStringLiteral("click.wav"), pendrel::audio::clickSearchDirs(),
+                                            &error),
+            &error);
+        QVERIFY2(click, qPrintable(error));
+        const std::vector<std::int16_t> frames = pendrel::audio::convertFrames(*click, 48000, 1);
+        float normal = 0;
+        for (std::size_t i = 0; i < std::min<std::size_t>(frames.size(), 480); ++i)
+            normal = std::max(normal, std::abs(frames[i] / 32768.0f));
+        // The master's beat n lies at frame n * 60 * rate / 120 from the song's start.
+        const double framesPerBeat = 60.0 * 48000 / 120;
+        int accents = 0, others = 0;
+        for (const Event& e : capture.recorded()) {
+            if (e.byte != 0)
+                continue;
+            const auto songBeat = std::llround(double(e.transportFrame) / framesPerBeat);
+            QVERIFY2(std::abs(double(e.transportFrame) - double(songBeat) * framesPerBeat) <= 1.0,
+                     qPrintable(QStringLiteral("a click off the beat at %1").arg(e.transportFrame)));
+            // The accent is half as loud again as the click.
+            const bool accent = e.peak > 1.25f * normal;
+            (songBeat % 3 == 0 ? accents : others) += 1;
+            QVERIFY2(accent == (songBeat % 3 == 0),
+                     qPrintable(QStringLiteral("song beat %1, peak %2").arg(songBeat).arg(e.peak)));
+        }
+        QVERIFY(accents >= 2);
+        QVERIFY(others >= 4);
     }
 
     // A master's figures are outside input. Each bad one is taken at a fresh starting point, with the

@@ -2,7 +2,7 @@
 // A JACK timebase master for the tests, standing in for a DAW: it publishes bar, beat and tick at a
 // fractional tempo, with the tick as a double, and starts the transport rolling.
 //
-//   timebase_master BPM
+//   timebase_master BPM [BEATS_PER_BAR]   (4 if not given)
 // then, one command a line on stdin:
 //   tempo BPM     a new tempo from the current position on
 //   stop | start  stops or starts the transport
@@ -32,7 +32,6 @@
 namespace {
 
 constexpr double ticksPerBeat = 1920;
-constexpr float beatsPerBar = 4;
 
 // The figures a test may spoil, in the order of `fieldNames`.
 enum Field { Bpm, Bar, Beat, Tick, TickDouble, BeatsPerBar, TicksPerBeat, FieldCount };
@@ -47,6 +46,7 @@ struct Master {
     double bpm = 120;
     double anchorFrame = 0;
     double anchorBeat = 0;
+    float beatsPerBar = 4;
 };
 
 void timebase(jack_transport_state_t, jack_nframes_t, jack_position_t* pos, int, void* arg) {
@@ -63,12 +63,12 @@ void timebase(jack_transport_state_t, jack_nframes_t, jack_position_t* pos, int,
     const double whole = std::floor(beats);
     const auto beatIndex = static_cast<long long>(whole);
     pos->valid = static_cast<jack_position_bits_t>(JackPositionBBT | JackTickDouble);
-    pos->bar = static_cast<int32_t>(beatIndex / static_cast<long long>(beatsPerBar) + 1);
-    pos->beat = static_cast<int32_t>(beatIndex % static_cast<long long>(beatsPerBar) + 1);
+    pos->bar = static_cast<int32_t>(beatIndex / static_cast<long long>(master->beatsPerBar) + 1);
+    pos->beat = static_cast<int32_t>(beatIndex % static_cast<long long>(master->beatsPerBar) + 1);
     pos->tick_double = (beats - whole) * ticksPerBeat;
     pos->tick = static_cast<int32_t>(pos->tick_double);
-    pos->bar_start_tick = (pos->bar - 1) * beatsPerBar * ticksPerBeat;
-    pos->beats_per_bar = beatsPerBar;
+    pos->bar_start_tick = (pos->bar - 1) * master->beatsPerBar * ticksPerBeat;
+    pos->beats_per_bar = master->beatsPerBar;
     pos->beat_type = 4;
     pos->ticks_per_beat = ticksPerBeat;
     pos->beats_per_minute = master->bpm;
@@ -97,12 +97,14 @@ void timebase(jack_transport_state_t, jack_nframes_t, jack_position_t* pos, int,
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: timebase_master BPM\n";
+    if (argc != 2 && argc != 3) {
+        std::cerr << "usage: timebase_master BPM [BEATS_PER_BAR]\n";
         return 2;
     }
     static Master master;
     master.bpm = std::atof(argv[1]);
+    if (argc == 3)
+        master.beatsPerBar = float(std::atof(argv[2]));
     master.wanted = master.bpm;
     jack_status_t status{};
     jack_client_t* client = jack_client_open("timebase_master", JackNoStartServer, &status);
