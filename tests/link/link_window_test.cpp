@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -440,6 +441,9 @@ private slots:
         openWindow();
         link()->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(97), 3000);
+        // Bars of four: the accent on the session's bar lines, where the peer's phase over its quantum
+        // of 4 is 0.
+        control<QComboBox>("BeatsPerBar")->setCurrentText(QStringLiteral("4"));
         QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(portsOf("Pendrel").size(), std::size_t(2), 5000);
         Capture capture;
@@ -449,6 +453,11 @@ private slots:
         double worstClickMs = 0, worstClockMs = 0;
         int clicks = 0, beatClocks = 0, clocks = 0;
         const double beatMs = 60'000.0 / peer->read().bpm;
+        float softest = 1;
+        for (const Event& e : events)
+            if (e.byte == 0)
+                softest = std::min(softest, e.peak);
+        int accents = 0;
         for (const Event& e : events) {
             if (e.byte != 0 && e.byte != 0xF8)
                 continue;
@@ -457,6 +466,13 @@ private slots:
             if (e.byte == 0) {
                 ++clicks;
                 worstClickMs = std::max(worstClickMs, offMs);
+                // The accent is half as loud again as the click.
+                const bool onBar = std::llround(beat) % 4 == 0;
+                accents += onBar;
+                QVERIFY2(
+                    (e.peak > 1.25f * softest) == onBar,
+                    qPrintable(
+                        QStringLiteral("beat %1, peak %2 against %3").arg(beat).arg(e.peak).arg(softest)));
             } else if (clocks++ % 24 == 0) {
                 ++beatClocks;
                 worstClockMs = std::max(worstClockMs, offMs);
@@ -465,6 +481,7 @@ private slots:
         qInfo("JACK: %d clicks, worst %.3f ms off the session's beat; %d beat clocks, worst %.3f ms", clicks,
               worstClickMs, beatClocks, worstClockMs);
         QVERIFY(clicks >= 4);
+        QVERIFY(accents >= 1);
         QVERIFY(beatClocks >= 4);
         QVERIFY2(worstClickMs < 1.0, qPrintable(QString::number(worstClickMs)));
         QVERIFY2(worstClockMs < 1.0, qPrintable(QString::number(worstClockMs)));
