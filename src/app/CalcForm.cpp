@@ -279,6 +279,7 @@ void TCalcForm::buildMenus() {
     buildSyncMenu(bar);
 
     QMenu* help = bar->addMenu(s("&Help"));
+    QMenu* metronome = page<ui::MetronomePage>()->addMenu(bar, help->menuAction());
     help->setObjectName(s("Help1"));
     QAction* webSite = help->addAction(s("Oxbarrow Web Site"));
     webSite->setObjectName(s("WebSite1"));
@@ -292,7 +293,7 @@ void TCalcForm::buildMenus() {
     MailAndHP1->setObjectName(s("MailAndHP1"));
 
     // A menu opens in a window of its own, which takes the desktop's type unless told.
-    for (QMenu* menu : {file, pages, help})
+    for (QMenu* menu : {file, pages, metronome, help})
         menu->setFont(font());
 }
 

@@ -293,6 +293,10 @@ void ClickRun::realign() {
         m_quietUntilChecked = false;
         m_scheduler->setSounding(true);
     }
+    // The stall this check followed ends here: its underrun, reported by the server as it resumes,
+    // is the same glitch.
+    if (m_resyncing)
+        m_timing.glitchLasts(now);
     m_checked = true;
     m_gridStale = false;
     m_resyncing = false;
@@ -343,7 +347,10 @@ void ClickRun::underflow() {
     // Only while the clicks sound and their grid is laid: a fade-out's end running dry is no loss.
     if (m_run != Run::Playing || !m_checked)
         return;
-    countGlitch(m_io.nowUs());
+    // A stall seen while it lasted was counted then; the underrun it leaves comes when the server
+    // resumes, however long after, while the grid still waits for fresh timing.
+    if (!m_resyncing)
+        countGlitch(m_io.nowUs());
     startResync();
 }
 

@@ -116,6 +116,12 @@ public:
     void refilled(std::uint64_t nowUs) { m_lastRefillUs = nowUs; }
     // A stall and the underrun it causes arrive as two reports; true for the first of them.
     bool newGlitch(std::uint64_t nowUs);
+    // The last glitch lasted until nowUs (its stall's check came then): reports of it until shortly
+    // after are the same glitch.
+    void glitchLasts(std::uint64_t nowUs) {
+        if (m_lastGlitchUs)
+            m_lastGlitchUs = nowUs;
+    }
 
     // The stream frame of the timeline's beat 0, given that `frame` is heard at nowUs.
     std::int64_t originFrame(std::int64_t frame, std::uint64_t nowUs,

@@ -2,11 +2,15 @@
 #include "ui/MetronomePage.h"
 
 #include "audio/ClickPlayer.h"
+#include "ui/AccentPatternDialog.h"
 #include "ui/Controls.h"
 #include "ui/TempoHeader.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -83,7 +87,8 @@ MetronomePage::MetronomePage(const MetronomeTargets& targets, QWidget* parent)
         label->setBuddy(*row.list);
         connect(*row.list, &QComboBox::currentIndexChanged, this, [this] {
             // A count-in counts bars: with no bar there is none.
-            CountIn->setEnabled(BeatsPerBar->currentIndex() > 0);
+            CountIn->setEnabled(hasBar());
+            emit barChanged(hasBar());
             if (m_targets.meter)
                 m_targets.meter(meter());
         });
@@ -96,9 +101,40 @@ MetronomePage::MetronomePage(const MetronomeTargets& targets, QWidget* parent)
     connect(m_targets.MediaPlayer1, &audio::ClickPlayer::clickAudible, this, &MetronomePage::clickHeard);
 }
 
+bool MetronomePage::hasBar() const {
+    return BeatsPerBar->currentIndex() > 0;
+}
+
 tempo::Meter MetronomePage::meter() const {
-    const int bar = BeatsPerBar->currentIndex() > 0 ? BeatsPerBar->currentIndex() + 1 : 0;
-    return tempo::Meter::bar(bar, Subdivision->currentIndex() + 1, bar > 0 ? CountIn->currentIndex() : 0);
+    const int bar = hasBar() ? BeatsPerBar->currentIndex() + 1 : 0;
+    tempo::Meter m =
+        tempo::Meter::bar(bar, Subdivision->currentIndex() + 1, bar > 0 ? CountIn->currentIndex() : 0);
+    m.pattern = m_pattern;
+    return m;
+}
+
+QMenu* MetronomePage::addMenu(QMenuBar* bar, QAction* before) {
+    auto* menu = new QMenu(QStringLiteral("&Metronome"), bar);
+    menu->setObjectName(QStringLiteral("Metronome2"));
+    QAction* pattern = menu->addAction(QStringLiteral("&Accent Pattern\u2026"));
+    pattern->setObjectName(QStringLiteral("AccentPattern1"));
+    pattern->setEnabled(hasBar());
+    connect(pattern, &QAction::triggered, this, &MetronomePage::editAccentPattern);
+    connect(this, &MetronomePage::barChanged, pattern, &QAction::setEnabled);
+    bar->insertMenu(before, menu);
+    return menu;
+}
+
+void MetronomePage::editAccentPattern() {
+    if (!hasBar())
+        return;
+    AccentPatternDialog dialog(meter().beatsPerBar, m_pattern, this);
+    dialog.setFont(font());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_pattern = dialog.pattern();
+    if (m_targets.meter)
+        m_targets.meter(meter());
 }
 
 void MetronomePage::Button1Click() {

@@ -5,9 +5,13 @@
 
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
+class QAction;
 class QComboBox;
+class QMenu;
+class QMenuBar;
 class QTimer;
 
 namespace pendrel::audio {
@@ -52,8 +56,19 @@ public:
     void Button2Click();
 
     bool metroRunning() const { return MetroRunning; }
-    // The bars, steps a beat and count-in the lists set.
+    // The bars, steps a beat and count-in the lists set, with the accent pattern.
     tempo::Meter meter() const;
+    // Metronome > Accent Pattern…: what each beat of the bar plays. Only with a bar set.
+    void editAccentPattern();
+    bool hasBar() const;
+    // The Metronome menu, with Accent Pattern…, after the window's last menu but Help.
+    QMenu* addMenu(QMenuBar* bar, QAction* before);
+
+signals:
+    // A bar was set or taken off (the accent pattern has beats to edit, or none).
+    void barChanged(bool on);
+
+public:
     int metroPhase() const { return MetroPhase; }
 
     // A click written by JACK's client reached the output: the pendulum swings as for the sound
@@ -75,6 +90,7 @@ private:
     QComboBox* BeatsPerBar = nullptr;
     QComboBox* Subdivision = nullptr;
     QComboBox* CountIn = nullptr;
+    std::array<tempo::Voice, tempo::Meter::maxBeatsPerBar> m_pattern = tempo::Meter::defaultPattern();
 };
 
 } // namespace pendrel::ui

@@ -775,7 +775,7 @@ TEST_P(ClickE2EBars, each_step_sounds_its_voice_on_its_exact_frame) {
             // Cut, not rounded, to the frame: step k at k * rate * 60 / (bpm * 2) from the first.
             const std::int64_t exact = first + k * recordingRate * 60 / (bpm * 2);
             const auto [at, like] = find(exact, voice);
-            EXPECT_GT(like, 0.9) << bpm << " bpm, step " << k << ": not its voice";
+            EXPECT_GT(like, 0.9) << bpm << " bpm, step " << k << ": not its voice; onsets " << join(onsets);
             EXPECT_LE(std::abs(at - exact), tolerance) << bpm << " bpm, step " << k;
             for (const Voice other : {Voice::Normal, Voice::Accent, Voice::Sub}) {
                 if (other != voice) {

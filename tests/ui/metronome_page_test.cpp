@@ -4,16 +4,21 @@
 // change while it runs, and a click sound that cannot be opened.
 #include "UiFixture.h"
 
+#include "app/SyncController.h"
 #include "audio/ClickPlayer.h"
 #include "ui/MetronomePage.h"
 #include "ui/TrackBar.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 
@@ -199,6 +204,62 @@ private slots:
         control<QAction>("Metronome1")->trigger();
         press("Button2");
         verifyStopped();
+    }
+
+    // The lists below Stop, and Metronome > Accent Pattern…: what they set is what every player is
+    // handed.
+    void the_bar_lists_and_the_accent_pattern_reach_the_beat() {
+        openWindow();
+        auto* sync = window().findChild<pendrel::SyncController*>();
+        QVERIFY(sync);
+        auto* bar = control<QComboBox>("BeatsPerBar");
+        auto* steps = control<QComboBox>("Subdivision");
+        auto* countIn = control<QComboBox>("CountIn");
+        auto* pattern = control<QAction>("AccentPattern1");
+        // Off everywhere at start: one click a beat, all alike, and no pattern or count-in to set.
+        QCOMPARE(bar->currentText(), QStringLiteral("Off"));
+        QCOMPARE(bar->count(), 12);
+        QCOMPARE(steps->currentText(), QStringLiteral("Off"));
+        QCOMPARE(countIn->currentText(), QStringLiteral("Off"));
+        QVERIFY(!countIn->isEnabled());
+        QVERIFY(!pattern->isEnabled());
+        QVERIFY(sync->beat().meter == pendrel::tempo::Meter{});
+
+        bar->setCurrentText(QStringLiteral("3"));
+        steps->setCurrentText(QStringLiteral("4"));
+        QVERIFY(countIn->isEnabled() && pattern->isEnabled());
+        countIn->setCurrentText(QStringLiteral("2 bars"));
+        QVERIFY(sync->beat().meter == pendrel::tempo::Meter::bar(3, 4, 2));
+
+        // Beat 1 plain, beat 3 silent.
+        expectBox(QStringLiteral("AccentPatternDialog"));
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != QStringLiteral("AccentPatternDialog"))
+                return;
+            QCOMPARE(dialog->findChildren<QComboBox*>().size(), 3);
+            dialog->findChild<QComboBox*>(QStringLiteral("AccentBeat1"))
+                ->setCurrentText(QStringLiteral("Normal"));
+            dialog->findChild<QComboBox*>(QStringLiteral("AccentBeat3"))
+                ->setCurrentText(QStringLiteral("Silent"));
+            dialog->accept();
+        });
+        answer.start(20);
+        pattern->trigger();
+        answer.stop();
+        using pendrel::tempo::Voice;
+        const auto& sent = sync->beat().meter;
+        QCOMPARE(sent.pattern[0], Voice::Normal);
+        QCOMPARE(sent.pattern[1], Voice::Normal);
+        QCOMPARE(sent.pattern[2], Voice::Silent);
+        QCOMPARE(sent.beatsPerBar, 3);
+
+        // Off again: no bar, and no count-in, whatever the list said.
+        bar->setCurrentText(QStringLiteral("Off"));
+        QVERIFY(!countIn->isEnabled() && !pattern->isEnabled());
+        QCOMPARE(sync->beat().meter.beatsPerBar, 0);
+        QCOMPARE(sync->beat().meter.countInBars, 0);
     }
 
     void no_click_sound_is_reported_once_per_start_and_it_stays_stopped() {
