@@ -235,10 +235,7 @@ private slots:
         QTest::mouseClick(control<QPushButton>("Button2"), Qt::LeftButton);
         // The click's own loudest sample in its first 10 ms, as JACK plays it (at 48 kHz, mono).
         QString error;
-        const auto click = pendrel::audio::ClickSound::load(
-            pendrel::audio::locateClickFile(QStringLiteral("click.wav"), pendrel::audio::clickSearchDirs(),
-                                            &error),
-            &error);
+        const auto click = pendrel::test::programClick(&error);
         QVERIFY2(click, qPrintable(error));
         const std::vector<std::int16_t> frames = pendrel::audio::convertFrames(*click, 48000, 1);
         float normal = 0;

@@ -87,4 +87,9 @@ void UiFixture::failOnUnexpected(QWidget* modal) {
     QTest::qFail(qPrintable(name), __FILE__, __LINE__);
 }
 
+std::optional<audio::ClickSound> programClick(QString* error) {
+    const QString path = audio::locateClickFile(QStringLiteral("click.wav"), audio::clickSearchDirs(), error);
+    return path.isEmpty() ? std::nullopt : audio::ClickSound::load(path, error);
+}
+
 } // namespace pendrel::test

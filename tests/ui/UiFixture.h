@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/CalcForm.h"
+#include "audio/ClickSound.h"
 
 #include <QFont>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace pendrel::test {
 
@@ -62,5 +64,8 @@ private:
     QList<QFont> m_dialogFonts;
     QString m_expectedBox;
 };
+
+// The program's click.wav, found where the window finds it; nothing, with the reason in *error, if not.
+std::optional<audio::ClickSound> programClick(QString* error);
 
 } // namespace pendrel::test

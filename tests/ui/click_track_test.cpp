@@ -95,10 +95,7 @@ private slots:
 
         // What the same settings render from the program's click, written the same way, byte for byte.
         QString error;
-        const auto click = pendrel::audio::ClickSound::load(
-            pendrel::audio::locateClickFile(QStringLiteral("click.wav"), pendrel::audio::clickSearchDirs(),
-                                            &error),
-            &error);
+        const auto click = pendrel::test::programClick(&error);
         QVERIFY2(click, qPrintable(error));
         const int channels = click->channels == 2 ? 2 : 1;
         const auto expected = pendrel::audio::renderClickTrack(
