@@ -188,8 +188,7 @@ private slots:
                 inForce.emplace_back(pendrel::tempo::monotonicNs(), player->timeline());
                 QTest::qWait(10);
             }
-            int clicks = 0;
-            double worstMs = 0;
+            std::vector<double> offMs;
             for (const Event& e : capture.recorded()) {
                 const auto at = std::find_if(inForce.rbegin(), inForce.rend(),
                                              [&e](const auto& seen) { return seen.first <= e.hostNs; });
@@ -201,14 +200,20 @@ private slots:
                 QCOMPARE(beats.bpmDen, std::int64_t(std::llround(60e6 / 97.3)));
                 const double beatNs = 60e9 * double(beats.bpmDen) / double(beats.bpmNum);
                 const auto k = std::llround(double(e.hostNs - beats.originNs) / beatNs);
-                worstMs = std::max(worstMs, std::abs(double(e.hostNs - beats.stepNs(k))) / 1e6);
-                ++clicks;
+                offMs.push_back(std::abs(double(e.hostNs - beats.stepNs(k))) / 1e6);
             }
-            QVERIFY2(clicks >= 3, take);
-            // The beats are handed on within the window's 50 ms poll, and a loaded machine's dummy server
-            // estimates each cycle's host time to within a millisecond or so.
-            QVERIFY2(worstMs < 2.0,
-                     qPrintable(QStringLiteral("%1: %2 ms").arg(QLatin1String(take)).arg(worstMs)));
+            QVERIFY2(offMs.size() >= 3, take);
+            // The beats are handed on within the window's 50 ms poll. Both sides' host times are the dummy
+            // server's estimates, taken in different cycles; on a loaded machine its estimate wavers by up
+            // to a few milliseconds from one cycle to the next (3.2 ms was seen), where a quiet one keeps
+            // within 0.2 ms. A timeline left behind by a relocate would be a fraction of a beat off.
+            std::sort(offMs.begin(), offMs.end());
+            const double median = offMs[offMs.size() / 2];
+            QVERIFY2(median < 1.0 && offMs.back() < 6.0,
+                     qPrintable(QStringLiteral("%1: median %2 ms, worst %3 ms")
+                                    .arg(QLatin1String(take))
+                                    .arg(median)
+                                    .arg(offMs.back())));
             const std::int64_t origin = inForce.back().second.originNs;
             if (originBefore != 0)
                 QVERIFY2(std::abs(double(origin - originBefore)) > 1e6, "the relocate moved no beat");
