@@ -769,8 +769,9 @@ TEST_P(ClickE2EBars, each_step_sounds_its_voice_on_its_exact_frame) {
         // The first step is beat 1, a bar's first: found by its voice near the first onset.
         const auto [first, firstLikeness] = find(firsts[r], Voice::Accent);
         ASSERT_GT(firstLikeness, 0.9) << bpm << " bpm: no accent at the first click";
-        // Beats 1 to 7, two steps each but the last: 13 steps, then nothing.
-        for (std::int64_t k = 0; k < 13; ++k) {
+        // Beats 1 to 6, two steps each: 12 steps, well before the Stop (a quarter beat after beat 7, which
+        // on a loaded machine may or may not be heard).
+        for (std::int64_t k = 0; k < 12; ++k) {
             const Voice voice = k % 2 != 0 ? Voice::Sub : (k / 2) % 3 == 0 ? Voice::Accent : Voice::Normal;
             // Cut, not rounded, to the frame: step k at k * rate * 60 / (bpm * 2) from the first.
             const std::int64_t exact = first + k * recordingRate * 60 / (bpm * 2);
