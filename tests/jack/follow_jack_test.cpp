@@ -204,12 +204,12 @@ private slots:
             }
             QVERIFY2(offMs.size() >= 3, take);
             // The beats are handed on within the window's 50 ms poll. Both sides' host times are the dummy
-            // server's estimates, taken in different cycles; on a loaded machine its estimate wavers by up
-            // to a few milliseconds from one cycle to the next (3.2 ms was seen), where a quiet one keeps
-            // within 0.2 ms. A timeline left behind by a relocate would be a fraction of a beat off.
+            // server's estimates, taken in different cycles; on a loaded machine they stray by a few
+            // milliseconds for a while (up to 3 ms seen, most after a relocate), where a quiet one keeps
+            // within 0.2 ms. A timeline left behind by the relocate would be 234 ms off.
             std::sort(offMs.begin(), offMs.end());
             const double median = offMs[offMs.size() / 2];
-            QVERIFY2(median < 1.0 && offMs.back() < 6.0,
+            QVERIFY2(median < 5.0 && offMs.back() < 10.0,
                      qPrintable(QStringLiteral("%1: median %2 ms, worst %3 ms")
                                     .arg(QLatin1String(take))
                                     .arg(median)
