@@ -22,8 +22,8 @@ constexpr int listLabelLeft = 283;
 constexpr int listLeft = 338;
 constexpr int listWidth = 72;
 constexpr int listHeight = 20;
-constexpr int listGap = 2;
-constexpr int listTop = 172;
+constexpr int listGap = 0;
+constexpr int listTop = 170;
 } // namespace
 
 MetronomePage::MetronomePage(const MetronomeTargets& targets, QWidget* parent)
