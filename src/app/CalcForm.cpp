@@ -111,16 +111,18 @@ void TCalcForm::buildPages() {
     PageControl1->setElideMode(Qt::ElideNone);
     setCentralWidget(PageControl1);
 
-    const PageContext context{.tempo = m_tempo,
-                              .separators = m_separators,
-                              .timecode = m_timecode,
-                              .TimerMetro = TimerMetro,
-                              .TimeraPan = TimeraPan,
-                              .MediaPlayer1 = MediaPlayer1,
-                              .showError = [this](const QString& text) { showError(text); },
-                              .startMetronome = [this](bool fresh) { m_sync->startMetronome(fresh); },
-                              .stopMetronome = [this] { m_sync->stopMetronome(); },
-                              .metronomeMeter = [this](const tempo::Meter& m) { m_sync->setMeter(m); }};
+    const PageContext context{
+        .tempo = m_tempo,
+        .separators = m_separators,
+        .timecode = m_timecode,
+        .TimerMetro = TimerMetro,
+        .TimeraPan = TimeraPan,
+        .MediaPlayer1 = MediaPlayer1,
+        .showError = [this](const QString& text) { showError(text); },
+        .startMetronome = [this](bool fresh) { m_sync->startMetronome(fresh); },
+        .stopMetronome = [this] { m_sync->stopMetronome(); },
+        .metronomeMeter = [this](const tempo::Meter& m) { m_sync->setMeter(m); },
+        .clickSounds = [this](const audio::OwnSounds& own) { m_sync->setOwnSounds(own); }};
     const std::span<const PageRow> rows = pageTable();
     std::vector<std::pair<const PageRow*, QWidget*>> built;
     for (const PageRow& row : rows) {
@@ -259,7 +261,7 @@ void TCalcForm::buildMenus() {
     // At the tempo the metronome plays, exact: a tapped or followed one as it is.
     connect(clickTrack, &QAction::triggered, this, [this] {
         const tempo::BeatTimeline& beats = m_sync->beat().timeline;
-        ui::saveClickTrack(this, beats.bpmNum, beats.bpmDen);
+        ui::saveClickTrack(this, beats.bpmNum, beats.bpmDen, page<ui::MetronomePage>()->sounds().sounds);
     });
     file->addSeparator();
     QAction* quit = file->addAction(s("&Exit"));

@@ -22,30 +22,6 @@ constexpr std::int64_t beatsToleranceNs = 250'000;
 
 using tempo::monotonicMs;
 
-// The click file the sound server plays and its accent and step, as mono samples at JACK's rate;
-// silence if it cannot be read (the sound server's player reports that).
-sync::BeatClock::Voices clickAt(int rate) {
-    QString error;
-    const QString path =
-        audio::locateClickFile(QStringLiteral("click.wav"), audio::clickSearchDirs(), &error);
-    if (path.isEmpty())
-        return {};
-    const std::optional<audio::ClickSound> sound = audio::ClickSound::load(path, &error);
-    if (!sound)
-        return {};
-    const audio::ClickVoices voices =
-        audio::ClickVoices::fromNormal(audio::convertFrames(*sound, rate, 1), rate, 1);
-    const auto samples = [&voices](tempo::Voice voice) {
-        const std::span<const std::int16_t> frames = voices.of(voice);
-        std::vector<float> out(frames.size());
-        for (std::size_t i = 0; i < frames.size(); ++i)
-            out[i] = frames[i] / 32768.0f;
-        return out;
-    };
-    return {.normal = samples(tempo::Voice::Normal),
-            .accent = samples(tempo::Voice::Accent),
-            .sub = samples(tempo::Voice::Sub)};
-}
 } // namespace
 
 JackSync::JackSync(tempo::BeatOwner& owner, QObject* parent) : QObject(parent) {
@@ -79,6 +55,38 @@ void JackSync::note(const QString& text) {
     emit followingNote(text);
 }
 
+sync::BeatClock::Voices JackSync::voicesAt(int rate) const {
+    audio::WavData click;
+    if (!m_own.normal) {
+        QString error;
+        const QString path =
+            audio::locateClickFile(QStringLiteral("click.wav"), audio::clickSearchDirs(), &error);
+        std::optional<audio::ClickSound> sound;
+        if (!path.isEmpty())
+            sound = audio::ClickSound::load(path, &error);
+        if (!sound)
+            return {};
+        click = std::move(*sound);
+    }
+    const audio::ClickVoices voices = audio::ClickVoices::fromSounds(m_own.over(click), rate, 1);
+    const auto samples = [&voices](tempo::Voice voice) {
+        const std::span<const std::int16_t> frames = voices.of(voice);
+        std::vector<float> out(frames.size());
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            out[i] = frames[i] / 32768.0f;
+        return out;
+    };
+    return {.normal = samples(tempo::Voice::Normal),
+            .accent = samples(tempo::Voice::Accent),
+            .sub = samples(tempo::Voice::Sub)};
+}
+
+void JackSync::setOwnSounds(const audio::OwnSounds& own) {
+    m_own = own;
+    if (m_client)
+        m_client->setClick(voicesAt(int(m_client->sampleRate())));
+}
+
 bool JackSync::connectClient(QString* error) {
     if (m_client)
         return true;
@@ -88,7 +96,9 @@ bool JackSync::connectClient(QString* error) {
         return false;
     }
     std::string why;
-    m_client = sync::JackClient::open({.clientName = "Pendrel", .click = &clickAt, .beats = &m_beats}, &why);
+    m_client = sync::JackClient::open(
+        {.clientName = "Pendrel", .click = [this](int rate) { return voicesAt(rate); }, .beats = &m_beats},
+        &why);
     if (!m_client) {
         if (error)
             *error = QString::fromStdString(why);

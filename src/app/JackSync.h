@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "audio/ClickVoices.h"
+#include "sync/BeatClock.h"
 #include "sync/MasterFigures.h"
 #include "sync/TempoFollower.h"
 #include "tempo/BeatOwner.h"
@@ -48,6 +50,10 @@ public:
     // it pulled away under it.
     bool closingLostClient() const { return m_closing && m_closing->load(std::memory_order_acquire); }
 
+    // The user's own sounds for the JACK click: taken by a running client's next cycle, and by every
+    // client opened after.
+    void setOwnSounds(const audio::OwnSounds& own);
+
     // The tooltip the tempo headers show while following: "Following JACK: 97.30 bpm"; for a figure
     // that is no tempo, "Following JACK: no usable tempo (inf bpm); the tempo shown stands".
     static QString followingText(double exact);
@@ -75,9 +81,14 @@ private:
     void retry();
     void note(const QString& text);
     void clientLost();
+    // The click's voices as mono samples at `rate`: the user's own sounds, and click.wav and the voices
+    // made from it where none is chosen; silence if click.wav cannot be read (the sound server's player
+    // reports that).
+    sync::BeatClock::Voices voicesAt(int rate) const;
 
     tempo::TripleBuffer<tempo::BeatSnapshot> m_beats; // read by the client's cycle
     std::unique_ptr<sync::JackClient> m_client;
+    audio::OwnSounds m_own;
     sync::TempoFollower m_follower;
     QTimer m_poll;
     QTimer m_retry;

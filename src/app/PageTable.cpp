@@ -134,7 +134,8 @@ constexpr std::array<PageRow, 15> pageRows = {{
                                        .showError = c.showError,
                                        .start = c.startMetronome,
                                        .stop = c.stopMetronome,
-                                       .meter = c.metronomeMeter});
+                                       .meter = c.metronomeMeter,
+                                       .sounds = c.clickSounds});
      },
      .tempoMirrors = metronomeMirrors,
      .mirrorStep = 5,

@@ -18,7 +18,8 @@ namespace pendrel {
 
 namespace audio {
 class ClickPlayer;
-}
+struct OwnSounds;
+} // namespace audio
 namespace tempo {
 class SharedTempo;
 }
@@ -40,6 +41,8 @@ struct PageContext {
     std::function<void()> stopMetronome;
     // The metronome's bars, steps a beat and count-in.
     std::function<void(const tempo::Meter&)> metronomeMeter;
+    // The user's own click sounds, for every player.
+    std::function<void(const audio::OwnSounds&)> clickSounds;
 };
 
 // One page of the window: everything the window, the shared tempo and the

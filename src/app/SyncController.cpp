@@ -12,7 +12,7 @@ using tempo::BeatProposal;
 using tempo::BeatSource;
 
 SyncController::SyncController(QWidget* window, audio::ClickPlayer* player, int bpm, QObject* parent)
-    : QObject(parent), m_owner(bpm) {
+    : QObject(parent), m_owner(bpm), m_player(player) {
     m_owner.addListener([player](const tempo::BeatSnapshot& beat) { player->follow(beat); });
 
     m_jack = new JackSync(m_owner, this);
@@ -55,6 +55,11 @@ SyncController::SyncController(QWidget* window, audio::ClickPlayer* player, int 
 }
 
 SyncController::~SyncController() = default;
+
+void SyncController::setOwnSounds(const audio::OwnSounds& own) {
+    m_player->setOwnSounds(own);
+    m_jack->setOwnSounds(own);
+}
 
 void SyncController::followedTempo(int bpm) {
     // The tempo the pages show is the user's from now on: it stays when following ends, and the user's

@@ -14,7 +14,8 @@ namespace pendrel {
 
 namespace audio {
 class ClickPlayer;
-}
+struct OwnSounds;
+} // namespace audio
 
 class JackSync;
 class LinkSync;
@@ -54,6 +55,8 @@ public:
     // The bars, steps a beat and count-in every player plays.
     void setMeter(const tempo::Meter& meter);
     void stopMetronome();
+    // The user's own sounds for the click, on the sound server and on JACK alike, for this run.
+    void setOwnSounds(const audio::OwnSounds& own);
     // Sync > Link Start/Stop: Start and Stop shared with a Link session while Link is on.
     void shareStartStop(bool on);
 
@@ -89,6 +92,7 @@ private:
     void linkStop();
 
     tempo::BeatOwner m_owner;
+    audio::ClickPlayer* m_player = nullptr;
     JackSync* m_jack = nullptr;
     LinkSync* m_link = nullptr;
     TapTempoInput* m_tap = nullptr;

@@ -22,16 +22,28 @@ std::vector<std::int16_t> wholeFrames(std::vector<std::int16_t> click, int chann
 } // namespace
 
 BeatScheduler::BeatScheduler(int sampleRate, int channels, std::vector<std::int16_t> click)
-    : m_rate(sampleRate), m_channels(channels),
-      m_voices(ClickVoices::fromNormal(wholeFrames(std::move(click), channels), sampleRate,
-                                       std::max(1, channels))),
+    : BeatScheduler(sampleRate, ClickVoices::fromNormal(wholeFrames(std::move(click), channels),
+                                                        std::max(1, sampleRate), std::max(1, channels))) {
+    if (sampleRate <= 0 || channels <= 0)
+        throw std::invalid_argument("BeatScheduler: sample rate and channel count must be positive");
+}
+
+BeatScheduler::BeatScheduler(int sampleRate, ClickVoices voices)
+    : m_rate(sampleRate), m_channels(voices.channels), m_voices(std::move(voices)),
       m_lastClickStart(std::numeric_limits<std::int64_t>::min() / 2),
       m_lastBeatStarted(std::numeric_limits<std::int64_t>::min()) {
     m_recentStarts.fill(m_lastClickStart);
     m_recentBeats.fill(m_lastBeatStarted);
-    if (sampleRate <= 0 || channels <= 0)
-        throw std::invalid_argument("BeatScheduler: sample rate and channel count must be positive");
+    if (sampleRate <= 0 || m_channels <= 0 || m_voices.rate != sampleRate)
+        throw std::invalid_argument("BeatScheduler: the voices must be at a positive rate, the stream's");
     setTempo(120, 1, 0);
+}
+
+void BeatScheduler::setVoices(ClickVoices voices) {
+    if (voices.rate != m_rate || voices.channels != m_channels)
+        throw std::invalid_argument("BeatScheduler: new voices must be at the stream's rate and channels");
+    m_voices = std::move(voices);
+    m_playedFrames = playedFrames(tempo::Voice::Normal);
 }
 
 std::int64_t BeatScheduler::clickFrames() const {

@@ -25,6 +25,12 @@ public:
     // click holds interleaved 16-bit frames with `channels` samples each, already in the stream's rate;
     // the accent and the step between beats are made from it (see ClickVoices).
     BeatScheduler(int sampleRate, int channels, std::vector<std::int16_t> click);
+    // The same with all three voices given, at the stream's rate and channel count.
+    BeatScheduler(int sampleRate, ClickVoices voices);
+
+    // Other sounds from the next rendered frame on: a click sounding then goes on with the new voice's
+    // samples from where it is, and ends with it. The voices must be at the stream's rate and channels.
+    void setVoices(ClickVoices voices);
 
     // Bars and steps: the grid's steps are the meter's (meter.subdivision a beat, so setTempo takes the
     // tempo of the steps), step barStep is a bar's first, and steps before firstStep do not sound. Each

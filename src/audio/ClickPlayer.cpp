@@ -54,9 +54,16 @@ bool ClickPlayer::loadClick(const QString& fileName) {
     if (!sound)
         return false;
     m_path = path;
-    m_engine->setClick(std::move(*sound));
+    m_click = std::move(*sound);
+    m_engine->setSounds(m_own.over(m_click));
     m_haveClick = true;
     return true;
+}
+
+void ClickPlayer::setOwnSounds(OwnSounds own) {
+    m_own = std::move(own);
+    if (m_haveClick)
+        m_engine->setSounds(m_own.over(m_click));
 }
 
 QString ClickPlayer::noServerText(const QString& why) const {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "audio/ClickVoices.h"
 #include "audio/PulseClick.h"
 #include "tempo/BeatOwner.h"
 
@@ -39,6 +40,10 @@ public:
     // window is never held up by the sound server.
     void openInBackground(const QString& fileName = QStringLiteral("click.wav"));
     bool isOpen() const;
+    // The user's own sounds, played from the next rendered frame and kept for every later open of this
+    // player; the built-in click stands where none is chosen.
+    void setOwnSounds(OwnSounds own);
+    const OwnSounds& ownSounds() const { return m_own; }
     QString errorString() const;
     void close();
 
@@ -85,6 +90,8 @@ private:
     QTimer m_retry;
     QString m_error;
     QString m_path;
+    WavData m_click; // the built-in click as read
+    OwnSounds m_own;
     tempo::BeatTimeline m_timeline{.bpmNum = 0, .bpmDen = 1, .originNs = 0}; // none yet
     bool m_sounding = false;
     bool m_haveClick = false;

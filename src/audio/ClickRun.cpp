@@ -22,6 +22,16 @@ void ClickRun::setFormat(int sampleRate, int channels, std::uint64_t serverLeadU
     m_channels = std::max(1, channels);
 }
 
+void ClickRun::setClickFrames(std::vector<std::int16_t> frames) {
+    setVoices(ClickVoices::fromNormal(std::move(frames), std::max(1, m_timing.sampleRate()), m_channels));
+}
+
+void ClickRun::setVoices(ClickVoices voices) {
+    if (m_scheduler && voices.rate == m_scheduler->sampleRate() && voices.channels == m_scheduler->channels())
+        m_scheduler->setVoices(voices);
+    m_deviceVoices = std::move(voices);
+}
+
 std::optional<std::int64_t> ClickRun::heard() const {
     const auto reply = m_io.timing();
     return m_timing.heardFrame(reply ? &*reply : nullptr, m_io.nowUs(), !m_corked);
@@ -218,7 +228,11 @@ void ClickRun::primed() {
     // A sink still holding silence after that plays the stream late: the beats before it can are
     // dropped, never moved, since every player plays the same beats.
     const std::int64_t originFrame = m_timing.startAt(read, now, reply->sinkUs, m_timeline);
-    m_scheduler.emplace(m_timing.sampleRate(), m_channels, m_deviceClick);
+    if (m_deviceVoices && m_deviceVoices->rate == m_timing.sampleRate() &&
+        m_deviceVoices->channels == m_channels)
+        m_scheduler.emplace(m_timing.sampleRate(), *m_deviceVoices);
+    else
+        m_scheduler.emplace(m_timing.sampleRate(), m_channels, std::vector<std::int16_t>{});
     m_scheduler->seek(read);
     layGrid(originFrame);
     m_scheduler->setSounding(!m_quietUntilChecked);

@@ -63,8 +63,11 @@ public:
     // PulseAudio keeps queued frames where it put them, and its answers on a busy machine would only
     // move the grid there and back.
     void setGraphMaySlip(bool on) { m_graphMaySlip = on; }
-    // The click in the stream's format, for the next Start.
-    void setClickFrames(std::vector<std::int16_t> frames) { m_deviceClick = std::move(frames); }
+    // The click in the stream's format, for the next Start; its accent and step are made from it.
+    void setClickFrames(std::vector<std::int16_t> frames);
+    // All three voices in the stream's format: from the next rendered frame when playing, and for every
+    // Start after.
+    void setVoices(ClickVoices voices);
 
     // The commands take effect at the instant the listener is hearing.
     void setTimeline(const tempo::BeatTimeline& timeline);
@@ -129,7 +132,7 @@ private:
     ClickIo& m_io;
     StreamTiming m_timing;
     int m_channels = 1;
-    std::vector<std::int16_t> m_deviceClick;
+    std::optional<ClickVoices> m_deviceVoices;
     tempo::BeatTimeline m_timeline = tempo::BeatTimeline::whole(120, tempo::monotonicNs());
     bool m_sounding = false;
     bool m_graphMaySlip = false;

@@ -78,6 +78,15 @@ ClickVoices ClickVoices::fromNormal(std::vector<std::int16_t> normal, int rate, 
     return voices;
 }
 
+ClickVoices ClickVoices::fromSounds(const ClickSounds& sounds, int rate, int channels) {
+    ClickVoices voices = fromNormal(convertFrames(sounds.normal, rate, channels), rate, channels);
+    if (sounds.accent)
+        voices.accent = convertFrames(*sounds.accent, rate, channels);
+    if (sounds.sub)
+        voices.sub = convertFrames(*sounds.sub, rate, channels);
+    return voices;
+}
+
 std::span<const std::int16_t> ClickVoices::of(tempo::Voice voice) const {
     switch (voice) {
     case tempo::Voice::Normal:

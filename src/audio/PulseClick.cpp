@@ -208,10 +208,24 @@ void PulseClick::connectionFailed(const std::string& why) {
         m_events.lost(why);
 }
 
-void PulseClick::setClick(WavData sound) {
+void PulseClick::setSounds(ClickSounds sounds) {
+    // Converted outside the loop's lock, which the server's requests for more wait on.
+    ClickFormat f;
+    {
+        Lock lock(m_loop);
+        f = m_deviceClickFormat;
+    }
+    std::optional<ClickVoices> voices;
+    if (f.sampleRate > 0)
+        voices = ClickVoices::fromSounds(sounds, f.sampleRate, f.channels);
     Lock lock(m_loop);
-    m_sound = std::move(sound);
-    m_deviceClickFormat = {};
+    m_sounds = std::move(sounds);
+    if (voices && m_deviceClickFormat.sampleRate == f.sampleRate &&
+        m_deviceClickFormat.channels == f.channels)
+        m_run.setVoices(std::move(*voices));
+    else if (m_deviceClickFormat.sampleRate > 0)
+        m_run.setVoices(
+            ClickVoices::fromSounds(m_sounds, m_deviceClickFormat.sampleRate, m_deviceClickFormat.channels));
 }
 
 void PulseClick::setTimeline(const tempo::BeatTimeline& timeline) {
@@ -244,7 +258,7 @@ void PulseClick::makeStream() {
         return;
     const ClickFormat f = m_format;
     if (m_deviceClickFormat.sampleRate != f.sampleRate || m_deviceClickFormat.channels != f.channels) {
-        m_run.setClickFrames(convertFrames(m_sound, f.sampleRate, f.channels));
+        m_run.setVoices(ClickVoices::fromSounds(m_sounds, f.sampleRate, f.channels));
         m_deviceClickFormat = f;
     }
     pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, std::uint32_t(f.sampleRate), std::uint8_t(f.channels)};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "audio/ClickRun.h"
+#include "audio/ClickVoices.h"
 #include "audio/PulseLoop.h"
 #include "audio/WavReader.h"
 
@@ -58,7 +59,9 @@ public:
     bool isConnected() const;
     ClickFormat format() const;
 
-    void setClick(WavData sound);
+    // The sounds as read from their files, converted to the stream's format here: from the next
+    // rendered frame when playing.
+    void setSounds(ClickSounds sounds);
     // The beats to play: taken to be in force from the instant the listener is hearing.
     void setTimeline(const tempo::BeatTimeline& timeline);
     tempo::BeatTimeline timeline() const;
@@ -120,7 +123,7 @@ private:
     ClickFormat m_format;
     std::uint64_t m_serverLeadUs = 0; // what this kind of server needs written further ahead
 
-    WavData m_sound;
+    ClickSounds m_sounds;
     ClickFormat m_deviceClickFormat;
     ClickRun m_run{*this};
 };

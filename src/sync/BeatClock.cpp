@@ -73,14 +73,24 @@ void BeatClock::stopMidi(const MidiWriter& midi) {
     m_midiRunning = false;
 }
 
+BeatClock::Voices BeatClock::completed(Voices voices) {
+    if (voices.accent.empty())
+        voices.accent = voices.normal;
+    if (voices.sub.empty())
+        voices.sub = voices.normal;
+    return voices;
+}
+
 void BeatClock::setClick(Voices voices) {
-    m_voices = std::move(voices);
-    if (m_voices.accent.empty())
-        m_voices.accent = m_voices.normal;
-    if (m_voices.sub.empty())
-        m_voices.sub = m_voices.normal;
+    m_voices = completed(std::move(voices));
     m_click = &m_voices.normal;
     m_clickAt = m_click->size(); // nothing sounds before the first beat
+}
+
+void BeatClock::swapClick(Voices& voices) noexcept {
+    // m_click points at one of m_voices' members, which stay where they are: only their samples trade.
+    std::swap(m_voices, voices);
+    m_clickAt = std::min(m_clickAt, m_click->size());
 }
 
 tempo::Voice BeatClock::stepVoice(std::int64_t clock) const {

@@ -75,6 +75,12 @@ public:
         std::vector<float> normal, accent, sub;
     };
     void setClick(Voices voices);
+    // The voices with each empty one filled with the normal one's samples, as setClick plays them.
+    static Voices completed(Voices voices);
+    // Other voices while running, for the real-time cycle: `voices` (completed) and the voices played
+    // so far trade places, without allocating. A click sounding goes on with the new voice's samples
+    // from where it is.
+    void swapClick(Voices& voices) noexcept;
     void setClick(std::vector<float> normal) {
         setClick(Voices{.normal = std::move(normal), .accent = {}, .sub = {}});
     }

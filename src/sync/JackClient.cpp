@@ -132,6 +132,10 @@ std::string JackClient::clockPortName() const {
     return m_api->jack_port_name(m_clockPort);
 }
 
+void JackClient::setClick(BeatClock::Voices voices) {
+    m_newClick.offer(BeatClock::completed(std::move(voices)));
+}
+
 int JackClient::processCallback(std::uint32_t frames, void* self) {
     return static_cast<JackClient*>(self)->process(frames);
 }
@@ -158,6 +162,7 @@ int JackClient::process(std::uint32_t frames) {
                                .frame = pos.frame,
                                .bpm = beats ? now.bpm : 0.0,
                                .beats = beats.value_or(0.0)};
+    m_newClick.take([this](BeatClock::Voices& voices) { m_clock.swapClick(voices); });
     // The owner's whole decision, never half of one; with no owner, a stopped metronome.
     const tempo::BeatSnapshot& beat = m_beats ? m_beats->read() : stoppedBeat;
     auto* audio = static_cast<float*>(m_api->jack_port_get_buffer(m_clickPort, frames));

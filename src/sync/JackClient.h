@@ -3,6 +3,7 @@
 
 #include "sync/BeatClock.h"
 #include "sync/MasterFigures.h"
+#include "tempo/SwapHandover.h"
 #include "tempo/TripleBuffer.h"
 
 #include <atomic>
@@ -64,6 +65,10 @@ public:
     std::uint32_t sampleRate() const { return m_rate; }
     std::string clickPortName() const;
     std::string clockPortName() const;
+    // Other voices for the click while the client runs (see Options::click for their form): the next
+    // cycle takes them without allocating, and the ones it played are freed here on a later call.
+    void setClick(BeatClock::Voices voices);
+
     // Clicks written by the cycle so far.
     std::uint64_t clicksWritten() const { return m_clicks.load(std::memory_order_acquire); }
 
@@ -80,6 +85,7 @@ private:
     std::uint32_t m_rate = 0;
     BeatClock m_clock; // the cycle's alone once active
     BeatHandover* m_beats = nullptr;
+    tempo::SwapHandover<BeatClock::Voices> m_newClick;
 
     tempo::TripleBuffer<TransportBeats> m_transportBeats; // written by the cycle
     std::atomic<bool> m_rolling{false};

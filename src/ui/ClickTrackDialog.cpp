@@ -99,7 +99,7 @@ audio::ClickTrackSettings ClickTrackDialog::settings() const {
             .rate = audio::clickTrackRates[std::size_t(m_rate->currentIndex())]};
 }
 
-void saveClickTrack(QWidget* parent, std::int64_t bpmNum, std::int64_t bpmDen) {
+void saveClickTrack(QWidget* parent, std::int64_t bpmNum, std::int64_t bpmDen, const audio::OwnSounds& own) {
     ClickTrackDialog dialog(bpmNum, bpmDen, parent);
     dialog.setFont(parent ? parent->font() : dialog.font());
     if (dialog.exec() != QDialog::Accepted)
@@ -113,12 +113,13 @@ void saveClickTrack(QWidget* parent, std::int64_t bpmNum, std::int64_t bpmDen) {
     if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty())
         return;
     const QString path = files.selectedFiles().constFirst();
-    writeClickTrack(parent, dialog.settings(), path);
+    writeClickTrack(parent, dialog.settings(), path, own);
 }
 
-bool writeClickTrack(QWidget* parent, const audio::ClickTrackSettings& settings, const QString& path) {
+bool writeClickTrack(QWidget* parent, const audio::ClickTrackSettings& settings, const QString& path,
+                     const audio::OwnSounds& own) {
     std::string error;
-    if (audio::saveClickTrack(settings, path.toStdString(), &error))
+    if (audio::saveClickTrack(settings, path.toStdString(), &error, own))
         return true;
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Pendrel"),
                     QStringLiteral("The click track was not saved: %1").arg(QString::fromStdString(error)),

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "audio/ClickTrack.h"
+#include "audio/ClickVoices.h"
 
 #include <QDialog>
 
@@ -33,8 +34,10 @@ private:
 
 // Asks for the settings, then for the file, and writes the track there; a file that cannot be written
 // is said in one box, and nothing is left of it.
-void saveClickTrack(QWidget* parent, std::int64_t bpmNum, std::int64_t bpmDen);
+void saveClickTrack(QWidget* parent, std::int64_t bpmNum, std::int64_t bpmDen,
+                    const audio::OwnSounds& own = {});
 // The last step of that: writes the track to `path`; false, after the box, when it could not.
-bool writeClickTrack(QWidget* parent, const audio::ClickTrackSettings& settings, const QString& path);
+bool writeClickTrack(QWidget* parent, const audio::ClickTrackSettings& settings, const QString& path,
+                     const audio::OwnSounds& own = {});
 
 } // namespace pendrel::ui

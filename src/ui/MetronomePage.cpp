@@ -121,6 +121,9 @@ QMenu* MetronomePage::addMenu(QMenuBar* bar, QAction* before) {
     pattern->setEnabled(hasBar());
     connect(pattern, &QAction::triggered, this, &MetronomePage::editAccentPattern);
     connect(this, &MetronomePage::barChanged, pattern, &QAction::setEnabled);
+    QAction* sounds = menu->addAction(QStringLiteral("Click &Sounds\u2026"));
+    sounds->setObjectName(QStringLiteral("ClickSounds1"));
+    connect(sounds, &QAction::triggered, this, &MetronomePage::chooseSounds);
     bar->insertMenu(before, menu);
     return menu;
 }
@@ -135,6 +138,16 @@ void MetronomePage::editAccentPattern() {
     m_pattern = dialog.pattern();
     if (m_targets.meter)
         m_targets.meter(meter());
+}
+
+void MetronomePage::chooseSounds() {
+    ClickSoundsDialog dialog(m_sounds, this);
+    dialog.setFont(font());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_sounds = dialog.choice();
+    if (m_targets.sounds)
+        m_targets.sounds(m_sounds.sounds);
 }
 
 void MetronomePage::Button1Click() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tempo/Meter.h"
+#include "ui/ClickSoundsDialog.h"
 
 #include <QWidget>
 
@@ -33,6 +34,8 @@ struct MetronomeTargets {
     std::function<void()> stop;
     // The bars, steps a beat and count-in as the page's lists set them.
     std::function<void(const tempo::Meter&)> meter;
+    // The user's own click sounds, for every player.
+    std::function<void(const audio::OwnSounds&)> sounds;
 };
 
 // The Metronome page: Start and Stop, and a small metronome whose pendulum swings
@@ -61,7 +64,10 @@ public:
     // Metronome > Accent Pattern…: what each beat of the bar plays. Only with a bar set.
     void editAccentPattern();
     bool hasBar() const;
-    // The Metronome menu, with Accent Pattern…, after the window's last menu but Help.
+    // Metronome > Click Sounds…: the user's own sound files for the accent, the click and the step.
+    void chooseSounds();
+    const ClickSoundChoice& sounds() const { return m_sounds; }
+    // The Metronome menu, with Accent Pattern… and Click Sounds…, after the window's last menu but Help.
     QMenu* addMenu(QMenuBar* bar, QAction* before);
 
 signals:
@@ -91,6 +97,7 @@ private:
     QComboBox* Subdivision = nullptr;
     QComboBox* CountIn = nullptr;
     std::array<tempo::Voice, tempo::Meter::maxBeatsPerBar> m_pattern = tempo::Meter::defaultPattern();
+    ClickSoundChoice m_sounds; // for this run only
 };
 
 } // namespace pendrel::ui

@@ -16,6 +16,7 @@
 //                             monotonic microseconds)
 #include "OwnedBeat.h"
 #include "audio/ClickPlayer.h"
+#include "audio/ClickSound.h"
 #include "tempo/TapTempo.h"
 
 #include <QCommandLineParser>
@@ -96,8 +97,11 @@ int main(int argc, char** argv) {
                                    "With --tempos: beats a bar (0: none) and clicks a beat, as \"3,2\"; each "
                                    "tempo's first beat is a bar's first.",
                                    "bar,steps", "0,1");
+    const QCommandLineOption accentSound(
+        "accent-sound", "A WAV file of the user's own for the accent, set once the click is open.", "file");
     parser.addOptions({tempos, seconds, minBeats, gap, busy, untilFailure, file, tempo, stopStart, retryOpen,
-                       startAfterIdle, changes, fadeStop, taps, tapTempo, startAfterOpen, meter});
+                       startAfterIdle, changes, fadeStop, taps, tapTempo, startAfterOpen, meter,
+                       accentSound});
     parser.process(app);
 
     ClickPlayer player;
@@ -118,6 +122,16 @@ int main(int argc, char** argv) {
                 return 2;
             runFor(250);
         }
+    }
+    if (parser.isSet(accentSound)) {
+        QString why;
+        std::optional<pendrel::audio::ClickSound> own =
+            pendrel::audio::ClickSound::load(parser.value(accentSound), &why);
+        if (!own) {
+            say(QStringLiteral("error ") + why);
+            return 2;
+        }
+        player.setOwnSounds({.normal = {}, .accent = std::move(*own), .sub = {}});
     }
     say(QStringLiteral("opened rate=%1 channels=%2")
             .arg(player.format().sampleRate)

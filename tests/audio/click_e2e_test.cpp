@@ -6,6 +6,7 @@
 #include "audio/ClickSound.h"
 #include "audio/ClickVoices.h"
 #include "audio/WavReader.h"
+#include "audio/WavWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -708,7 +709,17 @@ INSTANTIATE_TEST_SUITE_P(Stacks, ClickE2EStartAfterOpen,
 // Bars of three beats, two clicks a beat: recorded, every step lies on its exact frame from the first
 // beat, and sounds its own voice, told from the others by its waveform: a bar's first beat the accent,
 // the other beats the click, the steps between them the softer one.
-class ClickE2EBars : public ::testing::TestWithParam<Stack> {};
+// Bars on a stack, with the built-in accent or one of the user's own (a sine burst at 1.5 kHz).
+struct BarsCase {
+    Stack stack;
+    bool ownAccent;
+
+    friend void PrintTo(const BarsCase& c, std::ostream* os) {
+        *os << stackName(c.stack) << (c.ownAccent ? " with an accent of the user's own" : "");
+    }
+};
+
+class ClickE2EBars : public ::testing::TestWithParam<BarsCase> {};
 
 // How alike the recording from `at` is to `sound`, from -1 to 1, over its first `length` samples.
 double likeness(const std::vector<std::int16_t>& samples, std::int64_t at,
@@ -727,14 +738,28 @@ double likeness(const std::vector<std::int16_t>& samples, std::int64_t at,
 
 TEST_P(ClickE2EBars, each_step_sounds_its_voice_on_its_exact_frame) {
     using pendrel::tempo::Voice;
-    SoundServer server(GetParam());
+    const BarsCase bars = GetParam();
+    SoundServer server(bars.stack);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QStringList arguments{QStringLiteral("--tempos"),    QStringLiteral("97,120"),
+                          QStringLiteral("--meter"),     QStringLiteral("3,2"),
+                          QStringLiteral("--min-beats"), QStringLiteral("7"),
+                          QStringLiteral("--seconds"),   QStringLiteral("0")};
+    pendrel::audio::WavData ownAccent{.sampleRate = 48000, .channels = 1, .samples = {}};
+    if (bars.ownAccent) {
+        std::vector<std::int16_t> burst;
+        for (int i = 0; i < 960; ++i)
+            burst.push_back(std::int16_t(12000 * std::sin(2 * M_PI * 1500 * i / 48000.0) * (960 - i) / 960));
+        for (const std::int16_t v : burst)
+            ownAccent.samples.push_back(v / 32768.0f);
+        const QString path = folder.filePath(QStringLiteral("accent.wav"));
+        std::string why;
+        ASSERT_TRUE(pendrel::audio::writeWav(path.toStdString(), burst, 48000, 1, &why)) << why;
+        arguments << QStringLiteral("--accent-sound") << path;
+    }
     START_SERVER_AND_RECORDER(server, recorder);
-    const DriverRun run =
-        runDriver(&server,
-                  {QStringLiteral("--tempos"), QStringLiteral("97,120"), QStringLiteral("--meter"),
-                   QStringLiteral("3,2"), QStringLiteral("--min-beats"), QStringLiteral("7"),
-                   QStringLiteral("--seconds"), QStringLiteral("0")},
-                  60000);
+    const DriverRun run = runDriver(&server, arguments, 60000);
     QThread::msleep(200);
     const std::vector<std::int16_t> samples = recorder.stop();
     ASSERT_TRUE(run.finished) << run.errors.toStdString();
@@ -744,10 +769,12 @@ TEST_P(ClickE2EBars, each_step_sounds_its_voice_on_its_exact_frame) {
     const auto click =
         pendrel::audio::ClickSound::load(QStringLiteral(PENDREL_SOURCE_DIR "/res/click.wav"), &why);
     ASSERT_TRUE(click) << why.toStdString();
-    const auto voices = pendrel::audio::ClickVoices::fromNormal(
-        pendrel::audio::convertFrames(*click, recordingRate, 1), recordingRate, 1);
+    pendrel::audio::OwnSounds own;
+    if (bars.ownAccent)
+        own.accent = ownAccent;
+    const auto voices = pendrel::audio::ClickVoices::fromSounds(own.over(*click), recordingRate, 1);
     constexpr std::size_t length = 200;
-    const std::int64_t tolerance = gridTolerance(GetParam(), false);
+    const std::int64_t tolerance = gridTolerance(bars.stack, false);
     // Where near `expected` (within the stack's tolerance) a voice sounds most like itself, and how much.
     const auto find = [&](std::int64_t expected, Voice voice) {
         std::pair<std::int64_t, double> best{expected, -1};
@@ -788,8 +815,13 @@ TEST_P(ClickE2EBars, each_step_sounds_its_voice_on_its_exact_frame) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stacks, ClickE2EBars, ::testing::Values(Stack::PulseAudio, Stack::PipeWire),
-                         stackParamName);
+INSTANTIATE_TEST_SUITE_P(Stacks, ClickE2EBars,
+                         ::testing::Values(BarsCase{Stack::PulseAudio, false},
+                                           BarsCase{Stack::PipeWire, false},
+                                           BarsCase{Stack::PulseAudio, true}),
+                         [](const ::testing::TestParamInfo<BarsCase>& info) {
+                             return stackName(info.param.stack) + (info.param.ownAccent ? "_OwnAccent" : "");
+                         });
 
 std::int64_t monotonicUs() {
     timespec ts{};

@@ -105,6 +105,51 @@ TEST(ClickVoices, EachVoiceHasAWaveformOfItsOwnAndNoneClips) {
     }
 }
 
+// The user's own sounds: a chosen one plays as its file, fitted to the rate and channels; one not chosen
+// is made from the click as before.
+TEST(ClickVoices, ChosenSoundsStandInForTheMadeOnes) {
+    const audio::WavData click{.sampleRate = 48000, .channels = 1, .samples = std::vector<float>(96, 0.5f)};
+    // A stereo burst at 44.1 kHz, left and right apart.
+    audio::WavData own{.sampleRate = 44100, .channels = 2, .samples = {}};
+    for (int i = 0; i < 441; ++i)
+        own.samples.insert(own.samples.end(), {0.25f, -0.25f});
+    const ClickVoices made = ClickVoices::fromNormal(audio::convertFrames(click, 48000, 2), 48000, 2);
+    struct Row {
+        const char* name;
+        audio::OwnSounds own;
+        Voice chosen; // Silent: none chosen
+    };
+    const Row rows[] = {
+        {"none chosen", {}, Voice::Silent},
+        {"accent", {.normal = {}, .accent = own, .sub = {}}, Voice::Accent},
+        {"step", {.normal = {}, .accent = {}, .sub = own}, Voice::Sub},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ClickVoices v = ClickVoices::fromSounds(row.own.over(click), 48000, 2);
+        for (const Voice voice : sounding) {
+            const auto got = v.of(voice);
+            if (voice == row.chosen) {
+                const std::vector<std::int16_t> want = audio::convertFrames(own, 48000, 2);
+                EXPECT_TRUE(std::equal(got.begin(), got.end(), want.begin(), want.end())) << int(voice);
+                ASSERT_EQ(got.size(), 480u * 2); // 10 ms at 48 kHz
+                EXPECT_GT(got[0], 0);
+                EXPECT_LT(got[1], 0);
+            } else {
+                const auto want = made.of(voice);
+                EXPECT_TRUE(std::equal(got.begin(), got.end(), want.begin(), want.end())) << int(voice);
+            }
+        }
+    }
+    // A click of the user's own: the accent and the step are made from it.
+    const ClickVoices fromOwn = ClickVoices::fromSounds(
+        audio::OwnSounds{.normal = own, .accent = {}, .sub = {}}.over(click), 48000, 2);
+    const ClickVoices madeFromOwn = ClickVoices::fromNormal(audio::convertFrames(own, 48000, 2), 48000, 2);
+    EXPECT_EQ(fromOwn.normal, madeFromOwn.normal);
+    EXPECT_EQ(fromOwn.accent, madeFromOwn.accent);
+    EXPECT_EQ(fromOwn.sub, madeFromOwn.sub);
+}
+
 struct TrackCase {
     const char* name;
     std::int64_t bpmNum;

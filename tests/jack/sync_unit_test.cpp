@@ -643,4 +643,39 @@ TEST(BeatClockBars, each_step_sounds_its_voice_and_the_clock_starts_after_the_co
     EXPECT_EQ(out.starts, 1);
 }
 
+// Other voices while the JACK click runs: the cycle takes them whole, a click sounding then goes on with
+// the new samples only as far as they reach, and the next beat plays the new voice.
+TEST(BeatClockVoices, new_voices_take_over_at_once_and_nothing_is_read_past_them) {
+    BeatClock clock;
+    clock.setClick(std::vector<float>(400, 1.0f));
+    const BeatSnapshot beat{.timeline = pendrel::tempo::BeatTimeline::whole(120, 1'000'000'000),
+                            .running = true,
+                            .clickOnJack = true};
+    std::vector<std::pair<std::int64_t, float>> heard;
+    std::vector<float> audio(240);
+    Rendered out;
+    for (std::int64_t startNs = 1'000'000'000; startNs < 2'500'000'000; startNs += 5'000'000) {
+        // The 400-sample click of the beat at 1.5 s has played 240 samples when the new voices come.
+        if (startNs == 1'505'000'000) {
+            BeatClock::Voices voices =
+                BeatClock::completed({.normal = std::vector<float>(100, 0.5f), .accent = {}, .sub = {}});
+            clock.swapClick(voices);
+            EXPECT_EQ(voices.normal.size(), 400u); // the old ones, given back
+        }
+        const auto at = std::uint32_t(startNs * 48 / 1'000'000);
+        std::pair<Rendered*, std::int64_t> context{&out, at};
+        clock.process(240, 48000, {}, beat, audio.data(), {.context = &context, .write = &recordMidi},
+                      {.startNs = startNs, .endNs = startNs + 5'000'000});
+        for (std::uint32_t i = 0; i < 240; ++i)
+            if (audio[i] != 0.0f && startNs >= 1'500'000'000)
+                heard.emplace_back(std::int64_t(at) + i, audio[i]);
+    }
+    std::vector<std::pair<std::int64_t, float>> expected;
+    for (std::int64_t f = 72000; f < 72240; ++f)
+        expected.emplace_back(f, 1.0f); // the old click up to the change
+    for (std::int64_t f = 96000; f < 96100; ++f)
+        expected.emplace_back(f, 0.5f); // the next beat (2 s) with the new one
+    EXPECT_EQ(heard, expected);
+}
+
 } // namespace

@@ -6,6 +6,8 @@
 
 #include "app/SyncController.h"
 #include "audio/ClickPlayer.h"
+#include "audio/WavWriter.h"
+#include "ui/ClickSoundsDialog.h"
 #include "ui/MetronomePage.h"
 #include "ui/TrackBar.h"
 
@@ -14,7 +16,9 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -260,6 +264,55 @@ private slots:
         QVERIFY(!countIn->isEnabled() && !pattern->isEnabled());
         QCOMPARE(sync->beat().meter.beatsPerBar, 0);
         QCOMPARE(sync->beat().meter.countInBars, 0);
+    }
+
+    void own_click_sounds_reach_the_player_and_a_bad_file_keeps_the_one_before() {
+        using pendrel::tempo::Voice;
+        openWindow();
+        QTemporaryDir dir;
+        const QString good = dir.filePath(QStringLiteral("beep.wav"));
+        const QString bad = dir.filePath(QStringLiteral("notes.wav"));
+        std::string why;
+        QVERIFY2(pendrel::audio::writeWav(good.toStdString(), std::vector<std::int16_t>(480, 8000), 48000, 1,
+                                          &why),
+                 why.c_str());
+        QFile notSound(bad);
+        QVERIFY(notSound.open(QIODevice::WriteOnly));
+        notSound.write("RIFF and nothing after");
+        notSound.close();
+
+        expectBox(QStringLiteral("ClickSoundsDialog"));
+        QTimer answer;
+        QString shown;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<pendrel::ui::ClickSoundsDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            answer.stop();
+            if (dialog->choose(Voice::Accent, good))
+                shown = dialog->findChild<QLineEdit*>(QStringLiteral("AccentSound"))->text();
+            dialog->accept();
+        });
+        answer.start(20);
+        control<QAction>("ClickSounds1")->trigger();
+        QCOMPARE(shown, QStringLiteral("beep.wav"));
+        QVERIFY(player()->ownSounds().accent.has_value());
+        QCOMPARE(player()->ownSounds().accent->frames(), 480);
+        QVERIFY(!player()->ownSounds().normal && !player()->ownSounds().sub);
+
+        // A file that is no sound: one box that names it, and the sound chosen before stays.
+        pendrel::ui::ClickSoundsDialog dialog(page()->sounds(), &window());
+        expectDialogs();
+        QVERIFY(!dialog.choose(Voice::Accent, bad));
+        QCOMPARE(dialogTexts().size(), 1);
+        QVERIFY2(dialogTexts().constFirst().contains(QStringLiteral("notes.wav")),
+                 qPrintable(dialogTexts().constFirst()));
+        QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("AccentSound"))->text(),
+                 QStringLiteral("beep.wav"));
+        QVERIFY(dialog.choice().sounds.accent.has_value());
+        // Back to the built-in accent.
+        dialog.useBuiltIn(Voice::Accent);
+        QVERIFY(!dialog.choice().sounds.accent.has_value());
     }
 
     void no_click_sound_is_reported_once_per_start_and_it_stays_stopped() {
