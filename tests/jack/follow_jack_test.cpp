@@ -7,6 +7,7 @@
 #include "UiFixture.h"
 
 #include "app/JackSync.h"
+#include "app/SyncController.h"
 
 #include "audio/ClickPlayer.h"
 #include "audio/ClickSound.h"
@@ -263,6 +264,40 @@ private slots:
         }
         QVERIFY(accents >= 2);
         QVERIFY(others >= 4);
+    }
+
+    // A click of the user's own, chosen while JACK's click plays: the running client takes it between
+    // two beats, and every click after is the new one.
+    void own_sounds_reach_the_running_jack_click() {
+        m_server = startJackServer("window");
+        m_master = startMaster(TIMEBASE_MASTER, "120", "4");
+        openWindow({.decimal = ".", .thousands = ","});
+        follow()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(120), 2000);
+        QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(portsOf("Pendrel").size(), std::size_t(2), 5000);
+        Capture capture;
+        QVERIFY(capture.connect("Pendrel:click", "Pendrel:clock out"));
+        QTest::qWait(2000);
+        // A square burst at 0.9 of full scale, louder than the built-in click.
+        pendrel::audio::WavData own{.sampleRate = 48000, .channels = 1, .samples = {}};
+        for (int i = 0; i < 480; ++i)
+            own.samples.push_back(i / 24 % 2 == 0 ? 0.9f : -0.9f);
+        auto* sync = window().findChild<pendrel::SyncController*>();
+        QVERIFY(sync);
+        sync->setOwnSounds({.normal = own, .accent = {}, .sub = {}});
+        QTest::qWait(2000);
+        QTest::mouseClick(control<QPushButton>("Button2"), Qt::LeftButton);
+        std::vector<float> peaks;
+        for (const Event& e : capture.recorded())
+            if (e.byte == 0)
+                peaks.push_back(e.peak);
+        const auto isOwn = [](float peak) { return std::abs(peak - 0.9f) < 0.01f; };
+        const auto firstOwn = std::find_if(peaks.begin(), peaks.end(), isOwn);
+        QVERIFY2(firstOwn - peaks.begin() >= 2, "the built-in click before the change");
+        QVERIFY2(peaks.end() - firstOwn >= 2, "the user's click after it");
+        QVERIFY(std::all_of(peaks.begin(), firstOwn, [](float p) { return p > 0.05f && p < 0.85f; }));
+        QVERIFY(std::all_of(firstOwn, peaks.end(), isOwn));
     }
 
     // A master's figures are outside input. Each bad one is taken at a fresh starting point, with the
