@@ -91,7 +91,18 @@ bool BeatOwner::propose(const BeatProposal& proposal) {
     case Kind::Start: {
         if (next.running)
             break;
-        const std::int64_t from = std::max(proposal.atNs, now);
+        std::int64_t from = std::max(proposal.atNs, now);
+        if (proposal.atNs > 0 && proposal.atNs < now && next.source == BeatSource::LinkSession) {
+            // A peer's start heard after its bar line had passed: the session plays on, and the click
+            // joins it on its next bar line from there, not on whatever beat comes next.
+            const BeatTimeline& beats = next.timeline;
+            // (firstStepAfter(t - 1): the first beat at or after t, of any sign.)
+            const std::int64_t startBeat = beats.firstStepAfter(proposal.atNs - 1);
+            const std::int64_t bars =
+                (beats.firstStepAfter(now - 1) - startBeat + BeatTimeline::sessionBar - 1) /
+                BeatTimeline::sessionBar;
+            from = beats.stepNs(startBeat + bars * BeatTimeline::sessionBar);
+        }
         if (proposal.fresh && userBeats)
             next.timeline = {.bpmNum = m_userNum, .bpmDen = m_userDen, .originNs = from};
         next.running = true;

@@ -267,6 +267,17 @@ INSTANTIATE_TEST_SUITE_P(
                 3 * second + 4 * std::int64_t{616'650'000},
                 3 * second + 8 * std::int64_t{616'650'000},
                 4},
+        // A peer's start on the session's bar line at 3 s, heard only at 4 s: the click joins on the
+        // session's next bar line, four beats on, not on the next beat.
+        BarCase{"a_peers_start_heard_late_joins_on_the_next_bar_line",
+                {{second, BeatProposal::bars(Meter::bar(4)), true},
+                 {second, BeatProposal::source(BeatSource::LinkSession), true},
+                 {second, BeatProposal::followed(BeatSource::LinkSession, session), true},
+                 {4 * second, BeatProposal::start(false, 3 * second), true}},
+                3 * second,
+                3 * second + 4 * std::int64_t{616'650'000},
+                3 * second + 4 * std::int64_t{616'650'000},
+                4},
         // A transport's bar is its master's (3 beats, bar lines at 1.5 s and 3 s), its song the next.
         BarCase{"a_transports_bar_is_its_masters",
                 {{second, BeatProposal::bars(Meter::bar(4)), true},
