@@ -55,6 +55,19 @@ class FollowJackTest : public pendrel::test::UiFixture {
     }
     QAction* follow() { return control<QAction>("FollowJack1"); }
 
+    // The window following a test master at `bpm` with `beatsPerBar`, the pages at `shown`, the page's
+    // bar at `bar` ("Off": none), and the metronome started with Pendrel's two ports there.
+    void startFollowedClick(const char* bpm, const char* beatsPerBar, int shown, const char* bar) {
+        m_server = startJackServer("window");
+        m_master = startMaster(TIMEBASE_MASTER, bpm, beatsPerBar);
+        openWindow({.decimal = ".", .thousands = ","});
+        control<QComboBox>("BeatsPerBar")->setCurrentText(QString::fromLatin1(bar));
+        follow()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(shown), 2000);
+        QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(portsOf("Pendrel").size(), std::size_t(2), 5000);
+    }
+
     // CPU seconds this process (the window and Pendrel's JACK client in it) takes over `ms` of waiting.
     static double cpuSecondsOver(int ms) {
         timespec before{}, after{};
@@ -163,14 +176,8 @@ private slots:
     // While following, the song's beats are the one timeline every player plays: the beats the sound
     // server's click is handed are where JACK's click sounds, and move with the transport's relocate.
     void the_songs_beats_are_the_timeline_every_player_plays() {
-        m_server = startJackServer("window");
-        m_master = startMaster(TIMEBASE_MASTER, "97.3");
-        openWindow({.decimal = ".", .thousands = ","});
+        startFollowedClick("97.3", "4", 97, "Off");
         auto* player = window().findChild<pendrel::audio::ClickPlayer*>(QStringLiteral("MediaPlayer1"));
-        follow()->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(97), 2000);
-        QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(portsOf("Pendrel").size(), std::size_t(2), 5000);
         Capture capture;
         QVERIFY(capture.connect("Pendrel:click", "Pendrel:clock out"));
         // The song's beats are in JACK's frames, and the dummy server's frames run a little slow or fast
@@ -227,14 +234,7 @@ private slots:
     // where the page says 4): every clock's beat is counted from the song's bar 1, so an accent is a
     // clock whose beat is a multiple of three from there.
     void the_accents_fall_on_the_masters_first_beats() {
-        m_server = startJackServer("window");
-        m_master = startMaster(TIMEBASE_MASTER, "120", "3");
-        openWindow({.decimal = ".", .thousands = ","});
-        control<QComboBox>("BeatsPerBar")->setCurrentText(QStringLiteral("4"));
-        follow()->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(120), 2000);
-        QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(portsOf("Pendrel").size(), std::size_t(2), 5000);
+        startFollowedClick("120", "3", 120, "4");
         Capture capture;
         QVERIFY(capture.connect("Pendrel:click", "Pendrel:clock out"));
         QTest::qWait(4000);
@@ -269,13 +269,7 @@ private slots:
     // A click of the user's own, chosen while JACK's click plays: the running client takes it between
     // two beats, and every click after is the new one.
     void own_sounds_reach_the_running_jack_click() {
-        m_server = startJackServer("window");
-        m_master = startMaster(TIMEBASE_MASTER, "120", "4");
-        openWindow({.decimal = ".", .thousands = ","});
-        follow()->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(120), 2000);
-        QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(portsOf("Pendrel").size(), std::size_t(2), 5000);
+        startFollowedClick("120", "4", 120, "Off");
         Capture capture;
         QVERIFY(capture.connect("Pendrel:click", "Pendrel:clock out"));
         QTest::qWait(2000);
