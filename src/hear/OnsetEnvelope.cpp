@@ -117,8 +117,10 @@ void OnsetEnvelope::add(const float* mono, std::size_t count, std::vector<OnsetF
 }
 
 void OnsetEnvelope::analyseFrame(std::vector<OnsetFrame>& frames) {
+    // A sample that is no number (a damaged float file) counts as silence rather than poisoning every
+    // correlation after it.
     for (std::size_t i = 0; i < m_size; ++i)
-        m_fft->input[i] = m_pending[i] * m_window[i];
+        m_fft->input[i] = std::isfinite(m_pending[i]) ? m_pending[i] * m_window[i] : 0.0f;
     fftwf_execute(m_fft->plan);
 
     // Each bin's rise against the loudest of its neighbours a hop before: a note's vibrato or a slide
