@@ -44,8 +44,12 @@ struct SoundFile {
                 continue;
             long long promised = 0;
             long long held = 0;
-            if (std::sscanf(line.c_str() + 4, " : %lld (should be %lld)", &promised, &held) == 2 &&
-                held < promised)
+            if (std::sscanf(line.c_str() + 4, " : %lld (should be %lld)", &promised, &held) != 2)
+                continue;
+            // A writer that streamed and never went back leaves a placeholder (0xFFFFFFFF) for a
+            // length it did not know: that promises nothing.
+            const bool placeholder = promised >= 0x7FFFFFF0LL;
+            if (held < promised && !placeholder)
                 return true;
         }
         return false;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <unistd.h>
@@ -90,6 +91,26 @@ TEST_F(SoundFiles, a_file_cut_short_is_refused) {
         EXPECT_EQ(heard.status, FileTempo::Status::Unreadable) << c.name;
         EXPECT_NE(heard.error.find("cut short"), std::string::npos) << c.name << ": " << heard.error;
     }
+}
+
+// A recorder writing to a pipe cannot go back to fill in the lengths, and leaves 0xFFFFFFFF: the audio
+// is all there, and heard.
+TEST_F(SoundFiles, a_streamed_wav_without_its_length_is_heard) {
+    const test::Groove groove{.bpm = 111.0, .seconds = 10.0};
+    const std::string path =
+        write("streamed.wav", test::renderGroove(groove), groove.rate, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto data = bytes.find("data");
+    ASSERT_NE(data, std::string::npos);
+    for (const std::size_t at : {std::size_t(4), data + 4}) {
+        file.seekp(std::streamoff(at));
+        file.write("\xff\xff\xff\xff", 4);
+    }
+    file.close();
+    const FileTempo heard = tempoOfFile(path);
+    ASSERT_EQ(heard.status, FileTempo::Status::Tempo) << heard.error;
+    EXPECT_NEAR(heard.estimate.bpm, 111.0, 0.02);
 }
 
 TEST_F(SoundFiles, what_holds_no_audio_is_refused_with_one_line) {
