@@ -133,18 +133,18 @@ double bpmOf(double period, double frameRate) {
 enum Feature {
     Regularity,   // the log of the comb: the onsets recur at every multiple of the period
     Prior,        // minus half the square of the octaves from 115 bpm
-    Tilt,         // the octaves above 115 bpm: with the prior, the likeliest tempo moves up to about 170,
+    Tilt,         // the octaves above 115 bpm: with the prior, the likeliest tempo moves up to about 160,
                   // offsetting the comb's lean to long periods
     MidOnHalf,    // the snare's and the other instruments' upper onsets recur on the half beat
     FourBeats,    // everything recurs four beats on: a bar of four, or two of two
     HatsOnHalves, // hi-hats recur on the half beat and not the quarter beat: eighths, the tatum of most
                   // songs, so that a ballad's eighths at 71 are not a dubstep's quarters at 142
-    BeatAndHalf,  // everything recurs a beat and a half on: a bar of three, when the candidate is two of its
-                  // beats (set by hand; the songs fitted did not ask for it)
+    SixteenBeats, // everything recurs sixteen beats on: a phrase of four bars
+    HalfComb,     // the log of the comb at half the period, less the period's own: the beat divides
     featureCount
 };
 
-constexpr std::array<double, featureCount> weights = {2.74, 2.34, 1.37, 0.96, 1.44, 1.85, -0.5};
+constexpr std::array<double, featureCount> weights = {2.81, 2.20, 1.07, 0.61, 1.37, 1.27, 1.34, 0.79};
 
 std::array<double, featureCount> features(const Curves& curves, double period) {
     const LagStatistics::Correlations& c = curves.c;
@@ -156,7 +156,8 @@ std::array<double, featureCount> features(const Curves& curves, double period) {
     f[MidOnHalf] = near(c.mid, period / 2);
     f[FourBeats] = near(c.all, 4 * period);
     f[HatsOnHalves] = near(c.high, period / 2) - near(c.high, period / 4);
-    f[BeatAndHalf] = near(c.all, 1.5 * period);
+    f[SixteenBeats] = near(c.all, 16 * period);
+    f[HalfComb] = std::log(std::max(curves.comb(period / 2), 1e-3)) - f[Regularity];
     return f;
 }
 
