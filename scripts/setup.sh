@@ -42,7 +42,14 @@ packages=(
     # joining a Link session (header-only library on standalone asio), Ableton's own example peers
     # for the tests, and iproute2 for the private network namespaces those tests run in
     ableton-link-dev libasio-dev ableton-link-utils iproute2 util-linux tmux
+    # the tempo benchmark (bench/tempo): its songs played through a General MIDI sound font, sox, lame's
+    # library and opusenc for the files' formats, and aubio and essentia.js (under node) to compare with
+    fluidsynth fluid-soundfont-gm sox libsox-fmt-mp3 opus-tools aubio-tools nodejs
 )
+# Debian's npm conflicts with a nodejs that brings its own npm: ask for it only where npm is missing.
+if ! command -v npm >/dev/null; then
+    packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
