@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Renders the tempo set: composes each song as a type-1 MIDI file, plays it through FluidSynth with
 the FluidR3 General MIDI sound font, and converts it to the song's format. Writes manifest.tsv (file,
-true tempo, style, meter, seconds, format) beside the files.
+true tempo in quarter notes a minute, style, meter, seconds, format) beside the files.
 
 The folder is reused while its stamp matches these sources; render again with --force.
 """
@@ -45,16 +45,17 @@ def parseFormat(fmt):
 
 
 def trueTempo(song):
-    """The counted beat's tempo as the file carries it: the tempo event holds whole microseconds."""
-    return 60_000_000 / midi.microsecondsPerQuarter(song.quarterBpm) / song.beatQuarters
+    """The tempo in the file as a sequencer writes it, in quarter notes a minute: the tempo event holds
+    whole microseconds a quarter, so 133.33 is really 133.32985…"""
+    return 60_000_000 / midi.microsecondsPerQuarter(song.quarterBpm)
 
 
 def styleText(song):
     text = song.style.name
     if song.halfTime:
         text += ", half-time feel"
-    if song.beatQuarters == 1.5:
-        text += ", dotted-quarter beat"
+    if song.beatQuarters != 1:
+        text += f", counted in dotted quarters at {song.bpm:g}"
     if song.intro != "drums":
         text += f", intro: {song.intro}"
     return text

@@ -189,13 +189,14 @@ def main():
     minutes = sum(float(r[4]) for r in rows) / 60
 
     wanted = args.tools.split(",")
+    runners = [("pendrel", lambda: runPendrel(os.path.abspath(args.pendrel), files)),
+               ("aubio", lambda: runAubio(files)), ("essentia", lambda: runEssentia(files))]
     tools = []
-    if "pendrel" in wanted:
-        tools.append(runPendrel(os.path.abspath(args.pendrel), files))
-    if "aubio" in wanted:
-        tools.append(runAubio(files))
-    if "essentia" in wanted:
-        tools.append(runEssentia(files))
+    for name, runner in runners:
+        if name in wanted:
+            # a minute or more each: say what is going on, away from the table
+            print(f"tempo set: running {name} on {len(files)} files", file=sys.stderr, flush=True)
+            tools.append(runner())
 
     print(f"Tempo set: {len(files)} files, {minutes:.1f} minutes of audio ({args.folder})\n")
     print("| | " + " | ".join(t.name for t in tools) + " |")
