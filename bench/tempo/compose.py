@@ -51,6 +51,7 @@ class Style:
     sevenths: bool = False
     crashEvery: int = 8
     clicksPerBeat: int = 24  # MIDI clocks per metronome click, for the time signature
+    drums: bool = True  # False: no drummer at all, not even the last crash
 
     @property
     def quartersPerBar(self):
@@ -65,7 +66,7 @@ class Song:
     key: str
     seconds: float
     fmt: str
-    intro: str = "drums"  # none, drums, pads, hats, full
+    intro: str = "drums"  # silence, drums, pads, hats, or full: none, the song starts at once
     beatQuarters: float = 1.0  # the counted beat in quarter notes (1.5 for a dotted quarter)
     level: float = -1.0  # peak level in dBFS after rendering
     halfTime: bool = False  # the grooves' backbeat falls once a bar: noted in the style column
@@ -90,7 +91,6 @@ class Composer:
             self.root -= 12
         self.scale = mode
 
-    # --- time ---------------------------------------------------------------------------------------
 
     def stepTick(self, bar, step):
         """The tick of a grid step, swung and loosened by a player's hand."""
@@ -106,7 +106,6 @@ class Composer:
         spread = self.style.human * amount * self.ticksPerSecond
         return round(tick + max(-2.5 * spread, min(2.5 * spread, self.rng.gauss(0, spread))))
 
-    # --- harmony ------------------------------------------------------------------------------------
 
     def degreeNote(self, degree, octave=0):
         scale = self.scale
@@ -132,7 +131,6 @@ class Composer:
             notes.append(n)
         return sorted(set(notes))
 
-    # --- parts --------------------------------------------------------------------------------------
 
     def drums(self, track, bar, kind, fill, crash, channel=9):
         style = self.style
@@ -222,6 +220,10 @@ class Composer:
             vel = velocity + (12 if ch == "X" else -18 if ch == "o" else 0)
             down = (i // 2) % 2 == 0
             order = notes if down else list(reversed(notes))
+            if ch.isdigit():
+                # one tone of the chord, counted from the lowest: an arpeggio; 5 and up reach the next octave
+                n = int(ch) - 1
+                order = [notes[n % len(notes)] + 12 * (n // len(notes))]
             for j, key in enumerate(order):
                 tick = start + round(j * style.strum * self.ticksPerSecond)
                 track.note(tick, round((end - i) * self.stepTicks * gate), channel, key,
@@ -260,10 +262,10 @@ class Composer:
                 key += 12
             while key > style.leadRange[1]:
                 key -= 12
-            track.note(self.humanize(self.stepTick(b, s)), round(length * self.stepTicks * 0.92), channel, key,
-                       88 + self.rng.randint(-10, 10))
+            length = round(length * self.stepTicks * 0.92)
+            tick = self.humanize(self.stepTick(b, s))
+            track.note(tick, length, channel, key, 88 + self.rng.randint(-10, 10))
 
-    # --- arrangement --------------------------------------------------------------------------------
 
     def arrangement(self):
         """A list of bars: (section kind, drums groove kind, parts playing, fill, crash)."""
@@ -275,8 +277,8 @@ class Composer:
         if song.intro != "full":
             for _ in range(introBars):
                 plan.append(("intro", {
-                    "none": None, "drums": "verse", "pads": None, "hats": "hats"}[song.intro],
-                    {"none": set(), "drums": {"bass"} if self.rng.random() < 0.5 else set(),
+                    "silence": None, "drums": "verse", "pads": None, "hats": "hats"}[song.intro],
+                    {"silence": set(), "drums": {"bass"} if self.rng.random() < 0.5 else set(),
                      "pads": {"pad"}, "hats": {"bass", "pad"}}[song.intro]))
         cycle = [("verse", 8), ("chorus", 8), ("verse", 8), ("break", 4), ("chorus", 8), ("chorus", 8)]
         i = 0
@@ -299,7 +301,8 @@ class Composer:
             sectionEnds = nextKind != kind
             phraseEnd = sectionEnds or (n + 1) % 8 == 0
             # a fill leads into the next phrase, never into the last chord
-            fill = groove is not None and nextKind != "end" and (phraseEnd if kind != "intro" else sectionEnds)
+            leadsOn = phraseEnd if kind != "intro" else sectionEnds
+            fill = groove is not None and nextKind != "end" and leadsOn
             prevKind = plan[n - 1][0] if n > 0 else None
             crash = groove is not None and n > 0 and (prevKind != kind or n % self.style.crashEvery == 0)
             bars.append((kind, groove, parts, fill, crash))
@@ -315,7 +318,8 @@ class Composer:
         pad = midi.Track("Pad")
         lead = midi.Track("Lead")
         channels = {"bass": 0, "chords": 1, "pad": 2, "lead": 3}
-        setup = [(bass, "bass", 100, 64), (chords, "chords", 88, 44), (pad, "pad", 70, 84), (lead, "lead", 90, 72)]
+        setup = [(bass, "bass", 100, 64), (chords, "chords", 88, 44), (pad, "pad", 70, 84),
+                 (lead, "lead", 90, 72)]
         for track, part, volume, pan in setup:
             ch = channels[part]
             track.program(0, ch, style.programs.get(part) or 0)
@@ -329,14 +333,15 @@ class Composer:
         bars = self.arrangement()
         for bar, (kind, groove, parts, fill, crash) in enumerate(bars):
             if kind == "end":
-                drums.note(round(self.stepTick(bar, 0)), self.barTicks, 9, KIT["CR"], 115)
-                drums.note(round(self.stepTick(bar, 0)), 240, 9, KIT["K"], 110)
+                if style.drums:
+                    drums.note(round(self.stepTick(bar, 0)), self.barTicks, 9, KIT["CR"], 115)
+                    drums.note(round(self.stepTick(bar, 0)), 240, 9, KIT["K"], 110)
                 _, tones = self.chordOf(0)
                 for key in self.voicing(tones):
                     chords.note(round(self.stepTick(bar, 0)), self.barTicks * 2, 1, key, 85)
                 bass.note(round(self.stepTick(bar, 0)), self.barTicks * 2, 0, self.degreeNote(0, 0), 100)
                 continue
-            if groove is not None:
+            if groove is not None and style.drums:
                 self.drums(drums, bar, groove, fill, crash)
             if "bass" in parts:
                 self.bass(bass, bar, 0, sparse=kind in ("intro", "break"))

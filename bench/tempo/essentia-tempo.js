@@ -12,7 +12,8 @@ const { Essentia, EssentiaWASM } = require("essentia.js");
 const decode = [
     "set -o pipefail",
     // opusdec writes bare PCM to a pipe unless told to give it a header
-    'if [ "${1##*.}" = opus ]; then opusdec --quiet --force-wav --rate 44100 "$1" - 2>/dev/null | sox -t wav - -t f32 -c 1 -',
+    'if [ "${1##*.}" = opus ]; then',
+    '    opusdec --quiet --force-wav --rate 44100 "$1" - 2>/dev/null | sox -t wav - -t f32 -c 1 -',
     'else sox "$1" -t f32 -r 44100 -c 1 -; fi',
 ].join("\n");
 

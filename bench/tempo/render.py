@@ -56,8 +56,11 @@ def styleText(song):
         text += ", half-time feel"
     if song.beatQuarters != 1:
         text += f", counted in dotted quarters at {song.bpm:g}"
-    if song.intro != "drums":
-        text += f", intro: {song.intro}"
+    if not song.style.drums:
+        text += ", no drums"
+    intro = {"silence": "silent intro", "pads": "intro without drums", "hats": "intro of hi-hats and bass"}
+    if song.intro in intro:
+        text += ", " + intro[song.intro]
     return text
 
 
@@ -100,7 +103,9 @@ def ensure(out, jobs=2, force=False):
     """Renders the set into out unless it is there already, from these very sources."""
     out = Path(out)
     stampFile = out / "stamp"
-    if not force and stampFile.exists() and stampFile.read_text().strip() == stamp() \
+    # taken before rendering, so that sources edited meanwhile make the next run render again
+    sources = stamp()
+    if not force and stampFile.exists() and stampFile.read_text().strip() == sources \
             and (out / "manifest.tsv").exists():
         return
     for tool in ("fluidsynth", "sox", "soxi", "opusenc"):
@@ -118,7 +123,7 @@ def ensure(out, jobs=2, force=False):
         f.write("file\ttempo\tstyle\tmeter\tseconds\tformat\n")
         for row in rows:
             f.write("\t".join(row) + "\n")
-    stampFile.write_text(stamp() + "\n")
+    stampFile.write_text(sources + "\n")
     print(f"tempo set: {len(rows)} files, {sum(float(r[4]) for r in rows) / 60:.1f} minutes", flush=True)
 
 

@@ -206,7 +206,8 @@ def main():
         print(f"| {label} | " + " | ".join(cell(t) if t.estimates else "–" for t in tools) + " |")
 
     def count(t, test):
-        return share(sum(1 for f in files if t.estimates.get(f) and test(t.estimates[f], truth[f])), len(files))
+        hits = sum(1 for f in files if t.estimates.get(f) and test(t.estimates[f], truth[f]))
+        return share(hits, len(files))
 
     line("rounded tempo exact", lambda t: count(t, exact))
     line("within 4 %", lambda t: count(t, lambda e, true: within(e[0], true)))

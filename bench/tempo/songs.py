@@ -4,7 +4,9 @@
 Drum patterns are one character a grid step: X accent, x normal, o ghost, g feather, . rest; a pattern
 twice the grid's length alternates two bars. Bass rhythms: R root, O its octave, F fifth, T third,
 S seventh, A a half step under the next bar's root, W a walking note, lower case softer, - hold, . rest.
-Chord rhythms: x hit, X accent, o soft, - hold, . rest. Programs are General MIDI, counted from 0.
+Chord rhythms: x hit, X accent, o soft, a digit one tone of the chord counted from the lowest (an
+arpeggio), - hold, . rest. A style without drums leaves the drummer out altogether. Programs are General
+MIDI, counted from 0.
 """
 
 from compose import Song, Style
@@ -23,7 +25,8 @@ STYLES = {s.name: s for s in [
           programs={"bass": 33, "chords": 29, "pad": 48, "lead": 30}, crashEvery=8),
     Style("pop", (4, 4), 16,
           {"verse": {"K": "x......xx.x.....", "S": BACKBEAT, "HH": EIGHTHS},
-           "chorus": {"K": "x......xx.x.....", "S": BACKBEAT, "CP": BACKBEAT, "OH": OFFBEATS, "HH": "x...x...x...x..."}},
+           "chorus": {"K": "x......xx.x.....", "S": BACKBEAT, "CP": BACKBEAT, "OH": OFFBEATS,
+                      "HH": "x...x...x...x..."}},
           bass="R..R..R.R..R..F.", chords="x..x..x.x..x..x.", progression=[0, 4, 5, 3],
           programs={"bass": 33, "chords": 0, "pad": 89, "lead": 81}, chordLength=0.7),
     Style("house", (4, 4), 16,
@@ -36,14 +39,15 @@ STYLES = {s.name: s for s in [
           chordLength=0.4, sevenths=True),
     Style("funk", (4, 4), 16,
           {"verse": {"K": "x.x.......x..x..", "S": "....x..o.o..x..o", "HH": "xoxoxoxoXoxoxoxo"},
-           "chorus": {"K": "x.x.......x..x..", "S": "....x..o.o..x..o", "HH": "xoxoxoxoXoxoxoOo".replace("O", "x"),
+           "chorus": {"K": "x.x.......x..x..", "S": "....x..o.o..x..o", "HH": "xoxoxoxoXoxoxoxo",
                       "OH": "..............x."}},
           bass="R..O.R.r..R.F.rA", chords="..x..x.x..x..x.x", progression=[0, 0, 3, 3], scale="dorian",
           programs={"bass": 33, "chords": 7, "pad": 16, "lead": 61}, swing=0.54, chordLength=0.3,
           sevenths=True, fillKind="snare", fillSteps=4),
     Style("hiphop", (4, 4), 16,
           {"verse": {"K": "x.....x...x.x...", "S": BACKBEAT, "HH": "x.xxx.x.x.xxx.x."},
-           "chorus": {"K": "x.....x...x.x..x", "S": BACKBEAT, "HH": "x.xxx.x.x.xxx.xx", "OH": "..............x."}},
+           "chorus": {"K": "x.....x...x.x..x", "S": BACKBEAT, "HH": "x.xxx.x.x.xxx.xx",
+                      "OH": "..............x."}},
           bass="R-----.R--.R----", chords="x-------x-------", progression=[0, 5, 3, 4], scale="minor",
           programs={"bass": 33, "chords": 4, "pad": 89, "lead": 11}, swing=0.62, human=0.002,
           sevenths=True, fillKind="none"),
@@ -88,7 +92,8 @@ STYLES = {s.name: s for s in [
           fillKind="snare", fillSteps=6, chordLength=0.6),
     Style("reggae", (4, 4), 16,
           {"verse": {"K": "........x.......", "RS": "........x.......", "HH": EIGHTHS},
-           "chorus": {"K": "........x.......", "S": "........x.......", "HH": EIGHTHS, "OH": "..............x."}},
+           "chorus": {"K": "........x.......", "S": "........x.......", "HH": EIGHTHS,
+                      "OH": "..............x."}},
           bass="R-----..F-.R-...", chords="....x.......x...", progression=[0, 3], scale="minor",
           programs={"bass": 33, "chords": 27, "pad": 16, "lead": 56}, swing=0.62, swingUnit=2,
           chordLength=0.3, fillKind="snare", fillSteps=4),
@@ -209,9 +214,20 @@ STYLES = {s.name: s for s in [
           bass="R...F...", chords="..x...x.", progression=[0, 0, 4, 4, 0, 0, 4, 0],
           programs={"bass": 58, "chords": 61, "pad": None, "lead": 72}, chordLength=0.5, fillKind="snare",
           fillSteps=4, crashEvery=4),
+    Style("folk", (4, 4), 16, {"verse": {}}, drums=False,
+          bass="R.......F.......", chords="X.x..xx.X.x..xx.", progression=[0, 3, 0, 4],
+          programs={"bass": 32, "chords": 25, "pad": None, "lead": 40}, strum=0.015, chordLength=0.8),
+    Style("piano", (4, 4), 16, {"verse": {}}, drums=False,
+          bass="R-------R-------", chords="1234543212345432", progression=[0, 5, 3, 4],
+          programs={"bass": 0, "chords": 0, "pad": None, "lead": 0}, chordLength=1.6, leadDensity=0.3,
+          leadRange=(72, 88)),
+    Style("fingerpick", (3, 4), 12, {"verse": {}}, drums=False,
+          bass="R---F---F---", chords="..1.2.3.2.1.", progression=[0, 4, 5, 3], scale="minor",
+          programs={"bass": 24, "chords": 24, "pad": 48, "lead": 73}, chordLength=2.0),
     Style("fivefour", (5, 4), 20,
           {"verse": {"K": "x...........x.......", "S": "........x.......x...", "HH": "x.x.x.x.x.x.x.x.x.x."},
-           "chorus": {"K": "x.....x.....x.......", "S": "........x.......x...", "RD": "x.x.x.x.x.x.x.x.x.x."}},
+           "chorus": {"K": "x.....x.....x.......", "S": "........x.......x...",
+                      "RD": "x.x.x.x.x.x.x.x.x.x."}},
           bass="R.......F...R...F...", chords="x-------x-------x---", progression=[0, 5, 3, 4], scale="minor",
           programs={"bass": 33, "chords": 0, "pad": 48, "lead": 73}, fillSteps=4),
 ]}
@@ -236,7 +252,7 @@ SONGS = [
     song("waltz-138", "waltz", 138, "F", 85, "flac"),
     song("waltz-96", "waltz", 96, "Bb", 90, "mp3m", intro="pads"),
     song("sixeight-99", "sixeight", 66, "G", 105, "wav", beatQuarters=1.5, intro="pads"),
-    song("jig-168", "jig", 112, "D", 70, "ogg32m", beatQuarters=1.5, intro="none"),
+    song("jig-168", "jig", 112, "D", 70, "ogg32m", beatQuarters=1.5, intro="full"),
     song("reggae-76", "reggae", 76, "A", 100, "opus", halfTime=True),
     song("trap-140", "trap", 140, "C#", 90, "mp3", halfTime=True),
     song("disco-118", "disco", 118, "A", 95, "flac"),
@@ -247,7 +263,7 @@ SONGS = [
     song("bossa-132", "bossa", 132, "D", 95, "opusm", intro="pads"),
     song("salsa-186", "salsa", 186, "C", 85, "wav"),
     song("shuffle-96", "shuffle", 96, "A", 100, "mp3", level=-9),
-    song("jazz-200", "jazz", 200, "F", 75, "ogg", intro="none"),
+    song("jazz-200", "jazz", 200, "F", 75, "ogg", intro="silence"),
     song("jazz-126", "jazz", 126, "Bb", 95, "flac48m"),
     song("rnb-65", "rnb", 65, "Eb", 110, "wav", intro="pads"),
     song("motown-112", "motown", 112, "C", 82, "mp3"),
@@ -263,4 +279,7 @@ SONGS = [
     song("electropop-133.33", "newwave", 133.33, "F#", 95, "flac"),
     song("softrock-61", "ballad", 61, "A", 110, "mp3", intro="full", level=-4),
     song("rock-168", "rock", 168, "D", 78, "opus"),
+    song("folk-104", "folk", 104, "G", 85, "mp3", intro="full"),
+    song("piano-72", "piano", 72, "Eb", 100, "flac", intro="full"),
+    song("fingerpick-88", "fingerpick", 88, "A", 90, "ogg", intro="full"),
 ]
