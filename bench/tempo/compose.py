@@ -70,6 +70,8 @@ class Song:
     beatQuarters: float = 1.0  # the counted beat in quarter notes (1.5 for a dotted quarter)
     level: float = -1.0  # peak level in dBFS after rendering
     halfTime: bool = False  # the grooves' backbeat falls once a bar: noted in the style column
+    drift: float = 0.0  # a band without a click: the tempo wanders bar by bar up to this share either way
+    loose: float = 1.0  # the players' timing spread against the style's
     structure: list = field(default_factory=list)
 
     @property
@@ -103,7 +105,7 @@ class Composer:
     def humanize(self, tick, amount=1.0):
         if self.style.human <= 0:
             return round(tick)
-        spread = self.style.human * amount * self.ticksPerSecond
+        spread = self.style.human * self.song.loose * amount * self.ticksPerSecond
         return round(tick + max(-2.5 * spread, min(2.5 * spread, self.rng.gauss(0, spread))))
 
 
@@ -308,10 +310,23 @@ class Composer:
             bars.append((kind, groove, parts, fill, crash))
         return bars
 
+    def tempoMap(self, bars):
+        """The tempo of each bar: the written one, or for a band without a click a slow wander around it
+        (from a generator of its own, so the notes stay those of the steady song)."""
+        if self.song.drift <= 0:
+            return [self.song.quarterBpm] * bars
+        rng = random.Random(self.song.name + " tempo")
+        wander, tempos = 0.0, []
+        for _ in range(bars):
+            wander = max(-1.0, min(1.0, 0.85 * wander + rng.gauss(0, 0.35)))
+            tempos.append(self.song.quarterBpm * (1 + self.song.drift * wander))
+        return tempos
+
     def compose(self, path):
+        """Writes the song and returns its tempo in quarter notes a minute, averaged over its length as
+        the tempo events hold it (whole microseconds a quarter)."""
         song, style = self.song, self.style
         numerator, denominator = style.meter
-        tracks = [midi.conductor(song.quarterBpm, numerator, denominator, style.clicksPerBeat)]
         drums = midi.Track("Drums")
         bass = midi.Track("Bass")
         chords = midi.Track("Chords")
@@ -331,6 +346,10 @@ class Composer:
         phrase = self.leadPhrase()
         variant = self.leadPhrase()
         bars = self.arrangement()
+        tempos = [60_000_000 / midi.microsecondsPerQuarter(t) for t in self.tempoMap(len(bars))]
+        # a steady song has one tempo event; a wandering one, one a bar
+        events = [(0, tempos[0])] + [(b * self.barTicks, t) for b, t in enumerate(tempos) if b and song.drift]
+        tracks = [midi.conductor(events, numerator, denominator, style.clicksPerBeat)]
         for bar, (kind, groove, parts, fill, crash) in enumerate(bars):
             if kind == "end":
                 if style.drums:
@@ -353,4 +372,6 @@ class Composer:
                 self.lead(lead, bar, phrase if (bar // 2) % 4 != 3 else variant, 3)
         tracks += [drums, bass, chords, pad, lead]
         midi.writeFile(path, tracks)
-        return len(bars)
+        # the last chord rings at the last tempo: average over the bars that are played in time
+        played = tempos[:-1] if len(tempos) > 1 else tempos
+        return len(played) / sum(1 / t for t in played)

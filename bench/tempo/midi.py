@@ -53,11 +53,12 @@ class Track:
         return b"MTrk" + struct.pack(">I", len(body)) + bytes(body)
 
 
-def conductor(quarterBpm, numerator, denominator, clocksPerClick):
-    """Track 0 as a sequencer writes it: name, time signature and the one tempo."""
+def conductor(tempos, numerator, denominator, clocksPerClick):
+    """Track 0 as a sequencer writes it: name, time signature and the tempo map, (tick, quarter bpm)."""
     track = Track("Tempo")
     track.meta(0, 0x58, bytes([numerator, denominator.bit_length() - 1, clocksPerClick, 8]))
-    track.meta(0, 0x51, struct.pack(">I", microsecondsPerQuarter(quarterBpm))[1:])
+    for tick, quarterBpm in tempos:
+        track.meta(tick, 0x51, struct.pack(">I", microsecondsPerQuarter(quarterBpm))[1:])
     return track
 
 

@@ -19,7 +19,6 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import compose  # noqa: E402
-import midi  # noqa: E402
 from songs import SONGS  # noqa: E402
 
 SOUND_FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
@@ -44,18 +43,14 @@ def parseFormat(fmt):
     return kind, RATES[rest] if rest else 44100, channels
 
 
-def trueTempo(song):
-    """The tempo in the file as a sequencer writes it, in quarter notes a minute: the tempo event holds
-    whole microseconds a quarter, so 133.33 is really 133.32985…"""
-    return 60_000_000 / midi.microsecondsPerQuarter(song.quarterBpm)
-
-
 def styleText(song):
     text = song.style.name
     if song.halfTime:
         text += ", half-time feel"
     if song.beatQuarters != 1:
         text += f", counted in dotted quarters at {song.bpm:g}"
+    if song.drift:
+        text += f", played without a click (the tempo wanders up to {100 * song.drift:g} %)"
     if not song.style.drums:
         text += ", no drums"
     intro = {"silence": "silent intro", "pads": "intro without drums", "hats": "intro of hi-hats and bass"}
@@ -72,7 +67,8 @@ def renderSong(song, out, scratch):
     kind, rate, channels = parseFormat(song.fmt)
     name = f"{song.name}.{kind}"
     mid = out / "midi" / f"{song.name}.mid"
-    compose.Composer(song).compose(str(mid))
+    # in quarter notes a minute as the file holds it, in whole microseconds a quarter: 133.33 is 133.32985…
+    tempo = compose.Composer(song).compose(str(mid))
     raw = scratch / f"{song.name}.raw.wav"
     run(["fluidsynth", "-n", "-i", "-q", "-F", str(raw), "-O", "float", "-T", "wav", "-r", "44100",
          "-g", "0.5", SOUND_FONT, str(mid)])
@@ -95,7 +91,7 @@ def renderSong(song, out, scratch):
                                    text=True).stdout.strip())
     if kind == "opus":
         pcm.unlink()
-    return [name, f"{trueTempo(song):.3f}", styleText(song),
+    return [name, f"{tempo:.3f}", styleText(song),
             f"{song.style.meter[0]}/{song.style.meter[1]}", f"{seconds:.1f}", song.fmt]
 
 

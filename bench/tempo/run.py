@@ -100,7 +100,8 @@ def runPendrel(calc, files):
             continue
         rounded = r.get("rounded")
         tool.estimates[f] = (float(r["bpm"]), int(rounded) if isinstance(rounded, (int, float)) else None)
-    if status != 0:
+    # 2 and 3 tell that some file was unreadable or had no steady beat: the table shows those
+    if status not in (0, 2, 3) or not results:
         tool.note = f"exit status {status}: {err.strip().splitlines()[-1] if err.strip() else ''}"
     return tool
 

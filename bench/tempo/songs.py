@@ -279,7 +279,10 @@ SONGS = [
     song("electropop-133.33", "newwave", 133.33, "F#", 95, "flac"),
     song("softrock-61", "ballad", 61, "A", 110, "mp3", intro="full", level=-4),
     song("rock-168", "rock", 168, "D", 78, "opus"),
-    song("folk-104", "folk", 104, "G", 85, "mp3", intro="full"),
+    song("folk-104", "folk", 104, "G", 85, "mp3", intro="full", drift=0.01, loose=2),
     song("piano-72", "piano", 72, "Eb", 100, "flac", intro="full"),
     song("fingerpick-88", "fingerpick", 88, "A", 90, "ogg", intro="full"),
+    song("live-rock-126", "rock", 126, "A", 95, "mp3", drift=0.02, loose=2.5),
+    song("live-shuffle-84", "shuffle", 84, "E", 100, "flac", drift=0.015, loose=2),
+    song("live-funk-100", "funk", 100, "G", 90, "wav", drift=0.01, loose=2),
 ]
