@@ -79,7 +79,9 @@ def renderSong(song, out, scratch):
     if kind == "opus":
         pcm = scratch / f"{song.name}.wav"
         run(["sox", "-R", str(raw), "-b", "16", *shape, str(pcm), *level])
-        run(["opusenc", "--quiet", "--bitrate", "96" if channels == 2 else "48", str(pcm), str(target)])
+        # a fixed stream serial: opusenc picks a random one, and the file would differ from run to run
+        bitrate = "96" if channels == 2 else "48"
+        run(["opusenc", "--quiet", "--serial", "1", "--bitrate", bitrate, str(pcm), str(target)])
     else:
         options = {"wav": ["-b", "16"], "flac": ["-b", "24" if rate > 44100 else "16"],
                    "ogg": ["-C", "5"], "mp3": ["-C", "192" if channels == 2 else "96"]}[kind]
