@@ -79,6 +79,7 @@ class Tool:
         self.name = name
         self.estimates = {}  # file -> (bpm, rounded) or None
         self.cpu = 0.0
+        self.startup = 0.0  # the part of cpu that starting the tool again for each file takes
         self.note = ""
 
 
@@ -117,6 +118,12 @@ def runAubio(files):
         tool.cpu += cpu
         m = re.search(r"([0-9.]+) bpm", out)
         tool.estimates[f] = (float(m.group(1)), None) if status == 0 and m else None
+    # what starting Python and numpy costs each file, told apart from the listening itself
+    with tempfile.TemporaryDirectory() as tmp:
+        second = Path(tmp) / "second.wav"
+        subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", str(second), "trim", "0", "1"], check=True)
+        startups = sorted(runMeasured(["aubio", "tempo", "-i", str(second)])[3] for _ in range(3))
+    tool.startup = startups[1] * len(files)
     return tool
 
 
@@ -218,6 +225,9 @@ def main():
     for t in tools:
         if t.note:
             print(f"\n{t.name}: {t.note}")
+        if t.startup:
+            print(f"\n{t.name} is started once a file: {t.startup / minutes:.2f} of its {t.cpu / minutes:.2f} CPU s "
+                  "per minute of audio is its start-up (timed on a second of silence)")
 
     if not args.no_details:
         print("\n| file | true | style | " + " | ".join(t.name for t in tools if t.estimates) + " |")
