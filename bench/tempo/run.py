@@ -226,8 +226,9 @@ def main():
         if t.note:
             print(f"\n{t.name}: {t.note}")
         if t.startup:
-            print(f"\n{t.name} is started once a file: {t.startup / minutes:.2f} of its {t.cpu / minutes:.2f} CPU s "
-                  "per minute of audio is its start-up (timed on a second of silence)")
+            print(f"\n{t.name} is started once a file: {t.startup / minutes:.2f} of its "
+                  f"{t.cpu / minutes:.2f} CPU s per minute of audio is its start-up "
+                  "(timed on a second of silence)")
 
     if not args.no_details:
         print("\n| file | true | style | " + " | ".join(t.name for t in tools if t.estimates) + " |")
