@@ -36,6 +36,7 @@ sanitize: setup
 	./scripts/sanitize.sh $(SANITIZE_BUILD) $(JOBS)
 
 bench: build
+	./scripts/setup.sh --bench
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	./scripts/run-benchmarks.sh $(BUILD)
 

@@ -28,4 +28,10 @@ for b in bench/*_bench; do
 done
 echo "== start-up"
 "$here/startup-bench.sh" "$build" || status=1
+# The tempo estimate against aubio's and essentia.js's on the rendered set (rendered once, into the
+# build folder, and reused while its sources are unchanged).
+if echo tempo | grep -qE "${BENCH_FILTER:-.}"; then
+    echo "== tempo"
+    python3 "$here/../bench/tempo/run.py" --pendrel "$build/src/cli/pendrel-calc" --set "$build/evalset" || status=1
+fi
 exit $status

@@ -46,6 +46,20 @@ packages=(
     # onsets
     libsndfile1-dev libfftw3-dev
 )
+# Debian's npm conflicts with a nodejs that brings its own npm: ask for it only where npm is missing.
+if ! command -v npm >/dev/null; then
+    packages+=(npm)
+fi
+
+# The tempo benchmark (bench/tempo, `make bench` only): its songs played through a General MIDI sound
+# font, sox, lame's library and opusenc for the files' formats, and aubio and essentia.js (under node)
+# to compare with.
+if [ "${1:-}" = "--bench" ]; then
+    packages+=(fluidsynth fluid-soundfont-gm sox libsox-fmt-mp3 opus-tools aubio-tools)
+    # node's own npm where this machine's node brought one, Debian's otherwise
+    command -v node > /dev/null || packages+=(nodejs)
+    command -v npm > /dev/null || packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
