@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The tempo heard from a sound file dropped on the window, as a user drops one from a file manager, and
+// Sync > Listen against the other leads of the tempo. The songs are rendered here, at known tempos.
+#include "DrumSong.h"
+#include "PageDriver.h"
+#include "UiFixture.h"
+
+#include "tempo/TapTempo.h"
+#include "ui/UpDownSpin.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+
+using pendrel::ui::UpDownSpin;
+
+class TempoByEarTest : public pendrel::test::UiFixture {
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+
+    QString song(const QString& name, double bpm, double seconds) {
+        const QString path = m_folder.filePath(name);
+        std::string error;
+        if (!pendrel::test::writeDrumSong(path, bpm, seconds, 22050, &error))
+            qWarning("%s", error.c_str());
+        return path;
+    }
+
+    // A file dragged from a file manager onto the dl-MS page's tempo edit, where a text would land.
+    bool drop(const QString& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        auto* target = control<QLineEdit>("Tempo1");
+        const QPoint at(4, 4);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+        return enter.isAccepted() && dropped.isAccepted();
+    }
+
+    QAction* fromFileItem() { return control<QAction>("TempoFromFile1"); }
+    QString tip() { return control<QLineEdit>("Tempo1")->toolTip(); }
+
+private slots:
+    void initTestCase() { QVERIFY(m_folder.isValid()); }
+    void init() { fixtureInit(); }
+    void cleanup() { fixtureCleanup(); }
+
+    void a_dropped_song_sets_the_tempo_shown_rounded_and_the_tips_name_the_file_data() {
+        QTest::addColumn<double>("bpm");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("97 bpm") << 97.0 << 97;
+        QTest::newRow("123.7 bpm, shown rounded up") << 123.7 << 124;
+        QTest::newRow("78.2 bpm, shown rounded down") << 78.2 << 78;
+    }
+
+    void a_dropped_song_sets_the_tempo_shown_rounded_and_the_tips_name_the_file() {
+        QFETCH(double, bpm);
+        QFETCH(int, shown);
+        openWindow();
+        pendrel::test::showPage(&window(), "dlMS");
+        QVERIFY(drop(song(QStringLiteral("song.wav"), bpm, 20.0)));
+        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(shown), 20000);
+        // The tips give the figure heard, to the hundredth; the pages show it rounded half up.
+        const QString prefix = QStringLiteral("From song.wav: ");
+        QVERIFY2(tip().startsWith(prefix) && tip().endsWith(QStringLiteral(" bpm")), qPrintable(tip()));
+        const double heard = tip().mid(prefix.size()).section(u' ', 0, 0).toDouble();
+        QVERIFY2(std::abs(heard - bpm) < 0.3, qPrintable(tip()));
+        QCOMPARE(pendrel::tempo::shownTappedTempo(heard), shown);
+        QCOMPARE(control<QLineEdit>("Edit5")->toolTip(), tip());
+        QTRY_VERIFY(fromFileItem()->isEnabled());
+        // A change by hand gives the headers their own tips back.
+        pendrel::test::stepTo(control<UpDownSpin>("UpDownTempo1"), shown + 1);
+        QCOMPARE(tip(), QStringLiteral("Input Tempo"));
+    }
+
+    void a_file_that_cannot_be_read_is_said_once_and_the_tempo_stays() {
+        const QString path = m_folder.filePath(QStringLiteral("notes.wav"));
+        QFile notes(path);
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("Bridge after the second chorus, then a key change.\n");
+        notes.close();
+        expectDialogs();
+        openWindow();
+        QVERIFY(drop(path));
+        QTRY_COMPARE(dialogTexts().size(), 1);
+        QVERIFY2(dialogTexts().first().startsWith(QStringLiteral("notes.wav could not be read")),
+                 qPrintable(dialogTexts().first()));
+        QVERIFY(everyPageShows(120));
+        QCOMPARE(tip(), QStringLiteral("Input Tempo"));
+        QTest::qWait(200);
+        QCOMPARE(dialogTexts().size(), 1);
+    }
+
+    void cancel_leaves_the_tempo_and_says_nothing() {
+        openWindow();
+        QVERIFY(drop(song(QStringLiteral("long take.wav"), 97.0, 1800.0)));
+        // One file at a time: the item waits until this one is heard or cancelled.
+        QVERIFY(!fromFileItem()->isEnabled());
+        QProgressDialog* progress = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (progress = window().findChild<QProgressDialog*>(QStringLiteral("TempoProgress"))) &&
+                progress->isVisible(),
+            10000);
+        // The window stays live while the file is heard.
+        pendrel::test::stepTo(control<UpDownSpin>("UpDownTempo1"), 121);
+        QVERIFY(everyPageShows(121));
+        QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(fromFileItem()->isEnabled(), 10000);
+        QVERIFY(!window().findChild<QProgressDialog*>(QStringLiteral("TempoProgress")) ||
+                !window().findChild<QProgressDialog*>(QStringLiteral("TempoProgress"))->isVisible());
+        QTest::qWait(200);
+        QVERIFY(everyPageShows(121));
+        QCOMPARE(tip(), QStringLiteral("Input Tempo"));
+    }
+
+    void listening_and_a_change_by_hand_end_each_other() {
+        openWindow();
+        auto* listen = control<QAction>("Listen1");
+        QVERIFY(listen->isCheckable());
+        QVERIFY(!listen->isChecked());
+        listen->trigger();
+        QVERIFY(listen->isChecked());
+        QCOMPARE(tip(), QStringLiteral("Listening: no steady beat yet"));
+        pendrel::test::stepTo(control<UpDownSpin>("UpDownTempo1"), 121);
+        QVERIFY(!listen->isChecked());
+        QCOMPARE(tip(), QStringLiteral("Input Tempo"));
+        QVERIFY(everyPageShows(121));
+    }
+
+    void a_dropped_song_ends_listening() {
+        openWindow();
+        auto* listen = control<QAction>("Listen1");
+        listen->trigger();
+        QVERIFY(drop(song(QStringLiteral("song.wav"), 97.0, 20.0)));
+        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(97), 20000);
+        QVERIFY(!listen->isChecked());
+        QVERIFY2(tip().startsWith(QStringLiteral("From song.wav: ")), qPrintable(tip()));
+    }
+};
+
+QTEST_MAIN(TempoByEarTest)
+#include "tempo_by_ear_test.moc"
