@@ -42,6 +42,9 @@ packages=(
     # joining a Link session (header-only library on standalone asio), Ableton's own example peers
     # for the tests, and iproute2 for the private network namespaces those tests run in
     ableton-link-dev libasio-dev ableton-link-utils iproute2 util-linux tmux
+    # hearing a recording's tempo: its decoding (WAV, AIFF, FLAC, Ogg, Opus, MP3) and the spectra of its
+    # onsets
+    libsndfile1-dev libfftw3-dev
 )
 
 missing=()

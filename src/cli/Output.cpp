@@ -38,6 +38,10 @@ std::string quoted(const std::string& text) {
 
 } // namespace
 
+std::string jsonString(const std::string& text) {
+    return quoted(text);
+}
+
 std::string toText(const PageOutput& output) {
     std::string out;
     for (const ResultLine& line : output.lines) {

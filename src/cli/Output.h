@@ -26,4 +26,7 @@ std::string toText(const PageOutput& output);
 // stay texts, with the chosen locale's separators, exactly as the page shows them.
 std::string toJson(const PageOutput& output);
 
+// A text as a JSON string, quotes and escapes included.
+std::string jsonString(const std::string& text);
+
 } // namespace pendrel::cli

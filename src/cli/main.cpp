@@ -7,6 +7,7 @@
 #include "cli/Output.h"
 #include "cli/StudioTempo.h"
 #include "cli/TapCommand.h"
+#include "cli/TempoCommand.h"
 
 #include <CLI/CLI.hpp>
 
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
     CLI::App* tap = cli::addTapCommand(app);
     cli::ClickOptions clickOptions;
     CLI::App* click = cli::addClickCommand(app, clickOptions);
+    std::vector<std::string> tempoFiles;
+    CLI::App* tempo = cli::addTempoCommand(app, tempoFiles);
 
     // A page's --tempo may name the studio's tempo instead of a figure: it is read before parsing. Only
     // what follows the page's name is a page's; the program's own --tempo is read once parsed.
@@ -109,6 +112,8 @@ int main(int argc, char** argv) {
         return cli::runTap();
     if (click->parsed())
         return cli::runClick(clickOptions, argc, argv);
+    if (tempo->parsed())
+        return cli::runTempo(tempoFiles, json, std::cout, std::cerr);
 
     calc::Separators separators = cli::systemSeparators();
     if (localeOption->count() > 0) {

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace pendrel::hear {
+
+// The bands whose onsets tell the beat's level apart: the kick and the bass, the snare and the body of
+// the other instruments, the hi-hats and cymbals, and all three together.
+enum class Band { Low, Mid, High, All };
+constexpr std::size_t bandCount = 4;
+
+// How strongly something starts in each band during one hop (about 10 ms): the log-compressed spectral
+// flux, half-wave rectified, less its mean over the surrounding quarter-second either side, so that a
+// loud passage weighs no more than a quiet one with the same rhythm.
+struct OnsetFrame {
+    std::array<float, bandCount> band{};
+    float operator[](Band b) const { return band[static_cast<std::size_t>(b)]; }
+};
+
+// The onset strengths of mono audio at any sample rate. Audio may come in blocks of any size: frames
+// are cut at the same samples however the blocks fall, so the same audio always gives the same frames.
+class OnsetEnvelope {
+public:
+    explicit OnsetEnvelope(int sampleRate);
+    ~OnsetEnvelope();
+    OnsetEnvelope(const OnsetEnvelope&) = delete;
+    OnsetEnvelope& operator=(const OnsetEnvelope&) = delete;
+
+    // Frames a second: the sample rate over the hop, a whole number of samples near 10 ms.
+    double frameRate() const { return m_frameRate; }
+
+    // Appends to `frames` one frame for every hop these samples complete.
+    void add(const float* mono, std::size_t count, std::vector<OnsetFrame>& frames);
+
+private:
+    void analyseFrame(std::vector<OnsetFrame>& frames);
+
+    struct Fft;
+    std::unique_ptr<Fft> m_fft;
+    std::size_t m_size = 0;
+    std::size_t m_hop = 0;
+    double m_frameRate = 0.0;
+    std::vector<float> m_window;
+    std::vector<float> m_pending; // the analysis window's samples, oldest first
+    std::size_t m_filled = 0;
+    std::vector<float> m_previousLog;
+    std::vector<float> m_currentLog;
+    std::array<std::size_t, 4> m_bandEdges{}; // bins: low from [0], mid from [1], high from [2] to [3]
+    // The raw flux of the last frames, for the centred mean that is taken off.
+    std::vector<std::array<float, bandCount>> m_recent;
+    std::array<double, bandCount> m_recentSum{};
+    std::size_t m_recentCount = 0;
+};
+
+} // namespace pendrel::hear
