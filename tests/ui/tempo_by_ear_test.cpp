@@ -19,7 +19,76 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using pendrel::ui::UpDownSpin;
+
+namespace {
+
+// A named pipe that hands over the first second of a sound file at once and the rest only when
+// released (or when it goes), as a file on a slow share comes in.
+class SlowFile {
+public:
+    SlowFile(const QString& path, const QString& from) : m_path(path) {
+        QFile source(from);
+        if (!source.open(QIODevice::ReadOnly) || ::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+            return;
+        m_made = true;
+        m_writer = std::thread([this, bytes = source.readAll()] { feed(bytes); });
+    }
+    ~SlowFile() {
+        release();
+        if (m_writer.joinable())
+            m_writer.join();
+    }
+    bool made() const { return m_made; }
+    const QString& path() const { return m_path; }
+    void release() { m_released = true; }
+
+private:
+    void feed(const QByteArray& bytes) {
+        // Opened once the reader has opened its end; given up after 10 s or once released.
+        int pipe = -1;
+        for (int tries = 0; tries < 1000 && pipe < 0 && !m_released; ++tries) {
+            pipe = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_NONBLOCK);
+            if (pipe < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (pipe < 0)
+            return;
+        ::fcntl(pipe, F_SETFL, 0);
+        const qsizetype first = std::min<qsizetype>(bytes.size(), 44 + 2 * 22050);
+        writeAll(pipe, bytes.constData(), first);
+        while (!m_released)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        writeAll(pipe, bytes.constData() + first, bytes.size() - first);
+        ::close(pipe);
+    }
+    static void writeAll(int pipe, const char* data, qsizetype size) {
+        // A reader that has stopped reading ends the writing (EPIPE; SIGPIPE is ignored here).
+        while (size > 0) {
+            const ssize_t written = ::write(pipe, data, std::size_t(size));
+            if (written <= 0)
+                return;
+            data += written;
+            size -= written;
+        }
+    }
+
+    QString m_path;
+    bool m_made = false;
+    std::atomic<bool> m_released{false};
+    std::thread m_writer;
+};
+
+} // namespace
 
 class TempoByEarTest : public pendrel::test::UiFixture {
     Q_OBJECT
@@ -51,7 +120,10 @@ class TempoByEarTest : public pendrel::test::UiFixture {
     QString tip() { return control<QLineEdit>("Tempo1")->toolTip(); }
 
 private slots:
-    void initTestCase() { QVERIFY(m_folder.isValid()); }
+    void initTestCase() {
+        QVERIFY(m_folder.isValid());
+        std::signal(SIGPIPE, SIG_IGN);
+    }
     void init() { fixtureInit(); }
     void cleanup() { fixtureCleanup(); }
 
@@ -102,8 +174,12 @@ private slots:
     }
 
     void cancel_leaves_the_tempo_and_says_nothing() {
+        // A file that comes in slowly, as from a slow share: it is not heard to its end before Cancel.
+        const QString song = this->song(QStringLiteral("song.wav"), 97.0, 20.0);
+        SlowFile slow(m_folder.filePath(QStringLiteral("long take.wav")), song);
+        QVERIFY(slow.made());
         openWindow();
-        QVERIFY(drop(song(QStringLiteral("long take.wav"), 97.0, 1800.0)));
+        QVERIFY(drop(slow.path()));
         // One file at a time: the item waits until this one is heard or cancelled.
         QVERIFY(!fromFileItem()->isEnabled());
         QProgressDialog* progress = nullptr;
@@ -115,9 +191,10 @@ private slots:
         pendrel::test::stepTo(control<UpDownSpin>("UpDownTempo1"), 121);
         QVERIFY(everyPageShows(121));
         QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+        QTRY_VERIFY(!progress || !progress->isVisible());
+        // The rest of the file comes after the Cancel: whatever is heard in it changes nothing.
+        slow.release();
         QTRY_VERIFY_WITH_TIMEOUT(fromFileItem()->isEnabled(), 10000);
-        QVERIFY(!window().findChild<QProgressDialog*>(QStringLiteral("TempoProgress")) ||
-                !window().findChild<QProgressDialog*>(QStringLiteral("TempoProgress"))->isVisible());
         QTest::qWait(200);
         QVERIFY(everyPageShows(121));
         QCOMPARE(tip(), QStringLiteral("Input Tempo"));
