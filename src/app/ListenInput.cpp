@@ -25,7 +25,12 @@ QString describeSource(const QString& source) {
 
 } // namespace
 
-ListenInput::ListenInput(QObject* parent) : QObject(parent), m_ring(ringSamples) {
+ListenInput::ListenInput(QObject* parent) : QObject(parent) {}
+
+audio::PulseCapture& ListenInput::capture() {
+    if (m_capture)
+        return *m_capture;
+    m_ring = std::make_unique<audio::SampleRing>(ringSamples);
     // The capture calls back on the sound server's loop thread; everything is handed to this one.
     audio::PulseCapture::Events events;
     events.started = [this](std::uint64_t serial, bool ok, const std::string& why) {
@@ -58,7 +63,8 @@ ListenInput::ListenInput(QObject* parent) : QObject(parent), m_ring(ringSamples)
         QMetaObject::invokeMethod(
             this, [this, inputs] { emit sourcesListed(inputs); }, Qt::QueuedConnection);
     };
-    m_capture = std::make_unique<audio::PulseCapture>(m_ring, std::move(events));
+    m_capture = std::make_unique<audio::PulseCapture>(*m_ring, std::move(events));
+    return *m_capture;
 }
 
 ListenInput::~ListenInput() {
@@ -69,6 +75,7 @@ ListenInput::~ListenInput() {
 
 void ListenInput::start(const QString& source) {
     stop();
+    capture();
     ++m_session;
     m_listening = true;
     m_sourceName = source;
@@ -85,11 +92,11 @@ void ListenInput::stop() {
     m_capture->stop();
     stopWorker();
     // Neither side runs now: what was heard goes with the listener, and the ring starts empty next time.
-    m_ring.clear();
+    m_ring->clear();
 }
 
 void ListenInput::listSources() {
-    m_capture->listSources();
+    capture().listSources();
 }
 
 void ListenInput::fail(std::uint64_t session, const QString& why) {
@@ -129,7 +136,7 @@ void ListenInput::work(std::uint64_t session) {
         }
         bool heard = false;
         for (std::size_t i = 0; i < maxBlocksPerWake; ++i) {
-            const std::size_t count = m_ring.pop(block.data(), block.size());
+            const std::size_t count = m_ring->pop(block.data(), block.size());
             if (count == 0)
                 break;
             listener.add(block.data(), count);

@@ -51,12 +51,14 @@ signals:
     void sourcesListed(const QList<ListenSource>& sources);
 
 private:
+    // The ring and the capture are made when first used: a window that never listens holds neither.
+    audio::PulseCapture& capture();
     void work(std::uint64_t session);
     void startWorker();
     void stopWorker();
     void fail(std::uint64_t session, const QString& why);
 
-    audio::SampleRing m_ring;
+    std::unique_ptr<audio::SampleRing> m_ring;
     std::unique_ptr<audio::PulseCapture> m_capture;
     std::thread m_worker;
     std::mutex m_wakeLock; // the worker's sleep, never the sound server's callback
