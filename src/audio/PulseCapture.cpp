@@ -7,7 +7,7 @@ namespace pendrel::audio {
 
 namespace {
 
-// Only reached once ensureContext() has loaded the library.
+// Only reached once the loop is running, which loaded the library.
 const PulseApi& pulse() {
     return *PulseApi::load(nullptr);
 }
@@ -32,14 +32,15 @@ PulseCapture::~PulseCapture() {
 
 std::uint64_t PulseCapture::start(const std::string& source) {
     std::string why;
-    const bool ready = ensureContext(&why);
+    const bool running = m_loop.ensureRunning(&why);
+    // Under the lock from here on: whatever the server answers comes after the recording is wanted.
     Lock lock(m_loop);
     dropStream();
     ++m_serial;
     m_source = source;
     m_recording = true;
     m_announced = false;
-    if (!ready)
+    if (!running || !connectContext(&why))
         failed(why);
     else if (m_connection == Connection::Up)
         makeStream();
@@ -57,23 +58,19 @@ void PulseCapture::stop() {
 
 void PulseCapture::listSources() {
     std::string why;
-    const bool ready = ensureContext(&why);
+    const bool running = m_loop.ensureRunning(&why);
     Lock lock(m_loop);
-    m_listAsked = true;
-    if (!ready) {
-        m_listAsked = false;
+    if (!running || !connectContext(&why)) {
         if (m_events.sources)
             m_events.sources({});
         return;
     }
+    m_listAsked = true;
     if (m_connection == Connection::Up)
         contextUp();
 }
 
-bool PulseCapture::ensureContext(std::string* why) {
-    if (!m_loop.ensureRunning(why))
-        return false;
-    Lock lock(m_loop);
+bool PulseCapture::connectContext(std::string* why) {
     if (m_context)
         return true;
     pa_proplist* props = pulse().pa_proplist_new();

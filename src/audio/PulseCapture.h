@@ -70,7 +70,8 @@ private:
     static void streamRead(pa_stream* s, std::size_t bytes, void* self);
     static void sourceListed(pa_context* c, const pa_source_info* info, int eol, void* self);
 
-    bool ensureContext(std::string* why);
+    // Makes the connection to the server if there is none; with the loop's lock held.
+    bool connectContext(std::string* why);
     void contextUp();
     void makeStream();
     void dropStream();

@@ -214,6 +214,27 @@ private slots:
         QVERIFY(everyPageShows(121));
     }
 
+    // Run alone, with no sound server to answer (see the CMake entry); skipped in the ordinary run.
+    void listening_without_a_sound_server_is_said_once_and_ends() {
+        if (!qEnvironmentVariableIsSet("PENDREL_TEST_NO_SOUND_SERVER"))
+            QSKIP("needs a run without a sound server");
+        expectDialogs();
+        openWindow();
+        // The click's own box comes first.
+        QTRY_COMPARE(dialogTexts().size(), 1);
+        auto* listen = control<QAction>("Listen1");
+        listen->trigger();
+        QTRY_COMPARE(dialogTexts().size(), 2);
+        QVERIFY2(dialogTexts().last().startsWith(
+                     QStringLiteral("Pendrel cannot listen to what the desktop plays: ")),
+                 qPrintable(dialogTexts().last()));
+        QVERIFY(!listen->isChecked());
+        QCOMPARE(tip(), QStringLiteral("Input Tempo"));
+        QTest::qWait(500);
+        QCOMPARE(dialogTexts().size(), 2);
+        QVERIFY(everyPageShows(120));
+    }
+
     void a_dropped_song_ends_listening() {
         openWindow();
         auto* listen = control<QAction>("Listen1");
