@@ -62,12 +62,12 @@ void FileTempoInput::addMenuItem(QAction* item) {
 }
 
 void FileTempoInput::chooseFile() {
-    const QString filter =
-        QStringLiteral("Sound files (%1);;All files (*)").arg(soundFilePatterns().join(QLatin1Char(' ')));
-    const QString path =
-        QFileDialog::getOpenFileName(m_window, QStringLiteral("Tempo from Recording"), QString(), filter);
-    if (!path.isEmpty())
-        hearFile(path);
+    QFileDialog files(m_window, QStringLiteral("Tempo from Recording"), QString(),
+                      QStringLiteral("Sound files (%1);;All files (*)").arg(soundFilePatterns().join(u' ')));
+    files.setObjectName(QStringLiteral("TempoFileDialog"));
+    files.setFileMode(QFileDialog::ExistingFile);
+    if (files.exec() == QDialog::Accepted && !files.selectedFiles().isEmpty())
+        hearFile(files.selectedFiles().constFirst());
 }
 
 void FileTempoInput::hearFile(const QString& path) {

@@ -12,11 +12,13 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include <atomic>
@@ -153,6 +155,36 @@ private slots:
         // A change by hand gives the headers their own tips back.
         pendrel::test::stepTo(control<UpDownSpin>("UpDownTempo1"), shown + 1);
         QCOMPARE(tip(), QStringLiteral("Input Tempo"));
+    }
+
+    void the_menu_item_asks_for_a_sound_file_and_hears_it() {
+        openWindow();
+        const QString path = song(QStringLiteral("take 3.wav"), 97.0, 20.0);
+        expectBox(QStringLiteral("TempoFileDialog"));
+        QStringList filters;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!files)
+                return;
+            filters = files->nameFilters();
+            // The path typed into the name edit, as a user would (selectFile() leaves an edit that has
+            // the focus alone); a dialog still reading its folder may not take it yet: again next time.
+            if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(path);
+            if (files->selectedFiles() != QStringList{path})
+                return;
+            answer.stop();
+            // The Open button's own slot (QFileDialog keeps it protected; QDialog's is the same).
+            static_cast<QDialog*>(files)->accept();
+        });
+        answer.start(20);
+        fromFileItem()->trigger();
+        QCOMPARE(filters.value(0),
+                 QStringLiteral("Sound files (*.wav *.wave *.aif *.aiff *.aifc *.flac *.ogg *.oga "
+                                "*.opus *.mp3)"));
+        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(97), 20000);
+        QVERIFY2(tip().startsWith(QStringLiteral("From take 3.wav: ")), qPrintable(tip()));
     }
 
     void a_file_that_cannot_be_read_is_said_once_and_the_tempo_stays() {
