@@ -19,11 +19,13 @@ std::mutex& plannerMutex() {
 }
 
 constexpr double hopSeconds = 0.01;
-// Band edges in Hz: below the snare's body, up to where hi-hats and cymbals take over, and a top that
-// keeps clear of a low sample rate's Nyquist frequency and of codecs' empty top octave.
+// Band edges in Hz: the kick and the bass, the body of the snare and of most instruments, the snare's
+// crack, the hi-hats and cymbals; the top keeps clear of a low sample rate's Nyquist frequency and of
+// codecs' empty top octave.
 constexpr double lowFromHz = 30.0;
-constexpr double midFromHz = 160.0;
-constexpr double highFromHz = 4000.0;
+constexpr double bodyFromHz = 160.0;
+constexpr double midFromHz = 1000.0;
+constexpr double highFromHz = 5000.0;
 constexpr double highToHz = 15000.0;
 // Log compression: a full-scale sine's peak is about 1, so quiet detail 60 dB down still counts.
 constexpr float logGain = 1000.0f;
@@ -78,16 +80,20 @@ OnsetEnvelope::OnsetEnvelope(int sampleRate) {
     m_pending.assign(m_size, 0.0f);
     // The first frame is centred on the first sample.
     m_filled = m_size / 2;
-    m_previousLog.assign(m_size / 2 + 1, 0.0f);
-    m_currentLog.assign(m_size / 2 + 1, 0.0f);
 
+    // Each band's bins, from its lower edge up to the next band's; a band above a low rate's Nyquist
+    // frequency is left empty. The bin above the last is read as a neighbour, so the levels keep one more.
     const double binHz = rate / static_cast<double>(m_size);
+    const std::size_t top = m_size / 2;
     const auto bin = [&](double hz) {
-        return std::clamp<std::size_t>(static_cast<std::size_t>(std::lround(hz / binHz)), 1, m_size / 2);
+        return std::clamp<std::size_t>(static_cast<std::size_t>(std::lround(hz / binHz)), 1, top);
     };
-    m_bandEdges = {bin(lowFromHz), bin(midFromHz), bin(highFromHz), bin(std::min(highToHz, rate * 0.45))};
+    m_bandEdges = {bin(lowFromHz), bin(bodyFromHz), bin(midFromHz), bin(highFromHz),
+                   bin(std::min(highToHz, rate * 0.45))};
     for (std::size_t i = 1; i < m_bandEdges.size(); ++i)
-        m_bandEdges[i] = std::max(m_bandEdges[i], m_bandEdges[i - 1] + 1);
+        m_bandEdges[i] = std::max(m_bandEdges[i], m_bandEdges[i - 1]);
+    m_previousLog.assign(top + 2, 0.0f);
+    m_currentLog.assign(top + 2, 0.0f);
 
     const auto half = static_cast<std::size_t>(std::lround(meanHalfSeconds * m_frameRate));
     m_recent.assign(2 * half + 1, {});
@@ -111,21 +117,23 @@ void OnsetEnvelope::add(const float* mono, std::size_t count, std::vector<OnsetF
 }
 
 void OnsetEnvelope::analyseFrame(std::vector<OnsetFrame>& frames) {
+    // A sample that is no number (a damaged float file) counts as silence rather than poisoning every
+    // correlation after it.
     for (std::size_t i = 0; i < m_size; ++i)
-        m_fft->input[i] = m_pending[i] * m_window[i];
+        m_fft->input[i] = std::isfinite(m_pending[i]) ? m_pending[i] * m_window[i] : 0.0f;
     fftwf_execute(m_fft->plan);
 
     // Each bin's rise against the loudest of its neighbours a hop before: a note's vibrato or a slide
     // moving from bin to bin is no new onset.
     const std::size_t first = m_bandEdges[0];
-    const std::size_t last = m_bandEdges[3];
+    const std::size_t last = m_bandEdges[4];
     for (std::size_t k = first; k < last; ++k) {
         const float re = m_fft->output[k][0];
         const float im = m_fft->output[k][1];
         m_currentLog[k] = std::log1p(logGain * std::sqrt(re * re + im * im));
     }
-    std::array<float, bandCount> flux{};
-    for (std::size_t b = 0; b < 3; ++b) {
+    std::array<float, 4> flux{}; // low, body, mid, high
+    for (std::size_t b = 0; b < 4; ++b) {
         float sum = 0.0f;
         for (std::size_t k = m_bandEdges[b]; k < m_bandEdges[b + 1]; ++k) {
             const float before = std::max({m_previousLog[k - 1], m_previousLog[k], m_previousLog[k + 1]});
@@ -134,17 +142,17 @@ void OnsetEnvelope::analyseFrame(std::vector<OnsetFrame>& frames) {
         flux[b] = sum;
     }
     std::swap(m_previousLog, m_currentLog);
-    for (std::size_t b = 0; b < 3; ++b)
-        flux[b] /= static_cast<float>(m_bandEdges[b + 1] - m_bandEdges[b]);
+    for (std::size_t b = 0; b < 4; ++b)
+        flux[b] /= static_cast<float>(std::max<std::size_t>(1, m_bandEdges[b + 1] - m_bandEdges[b]));
     // Every band counts alike in the whole: the few bins of the kick as much as the many of the hats.
-    flux[3] = flux[0] + flux[1] + flux[2];
+    const std::array<float, bandCount> bands = {flux[2], flux[3], flux[0] + flux[1] + flux[2] + flux[3]};
 
     // The centred mean: the frame half a window back is the one that comes out.
     const std::size_t span = m_recent.size();
     std::array<float, bandCount>& slot = m_recent[m_recentCount % span];
     for (std::size_t b = 0; b < bandCount; ++b) {
-        m_recentSum[b] += double(flux[b]) - double(slot[b]);
-        slot[b] = flux[b];
+        m_recentSum[b] += double(bands[b]) - double(slot[b]);
+        slot[b] = bands[b];
     }
     ++m_recentCount;
     if (m_recentCount < span)

@@ -8,10 +8,11 @@
 
 namespace pendrel::hear {
 
-// The bands whose onsets tell the beat's level apart: the kick and the bass, the snare and the body of
-// the other instruments, the hi-hats and cymbals, and all three together.
-enum class Band { Low, Mid, High, All };
-constexpr std::size_t bandCount = 4;
+// The onsets that tell the beat's level apart, and all of them together: the snare's crack and the
+// upper half of most instruments (1 to 5 kHz), the hi-hats and cymbals (5 to 15 kHz), and everything
+// from 30 Hz up, the kick's and the bass's few bins weighing as much as the hats' many.
+enum class Band { Mid, High, All };
+constexpr std::size_t bandCount = 3;
 
 // How strongly something starts in each band during one hop (about 10 ms): the log-compressed spectral
 // flux, half-wave rectified, less its mean over the surrounding quarter-second either side, so that a
@@ -49,7 +50,7 @@ private:
     std::size_t m_filled = 0;
     std::vector<float> m_previousLog;
     std::vector<float> m_currentLog;
-    std::array<std::size_t, 4> m_bandEdges{}; // bins: low from [0], mid from [1], high from [2] to [3]
+    std::array<std::size_t, 5> m_bandEdges{}; // bins: low, body, mid and high, from [0] up to [4]
     // The raw flux of the last frames, for the centred mean that is taken off.
     std::vector<std::array<float, bandCount>> m_recent;
     std::array<double, bandCount> m_recentSum{};

@@ -4,14 +4,15 @@
 #include "hear/OnsetEnvelope.h"
 #include "hear/TempoEstimate.h"
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
 namespace pendrel::hear {
 
 // The onset strengths' correlations with themselves a lag later, summed over every frame heard (or
-// over the last `window` frames only), in bounded memory: the whole band's up to `maxLag` frames, the
-// bands' own and the kick-to-snare ones up to `bandMaxLag`.
+// over the last `window` frames only), in bounded memory: all onsets' up to `maxLag` frames, the mid
+// and high bands' up to `bandMaxLag`.
 class LagStatistics {
 public:
     // window 0: every frame since the start counts.
@@ -23,25 +24,21 @@ public:
     // Correlation coefficients by lag (1 at lag 0), each from the frames pairs of that lag span.
     struct Correlations {
         std::vector<double> all;
-        std::vector<double> low, mid, high;
-        std::vector<double> lowThenMid; // a snare after a kick
-        std::vector<double> midThenLow; // a kick after a snare
+        std::vector<double> mid;
+        std::vector<double> high;
         std::size_t frames = 0;
         bool silent = true;
     };
     Correlations correlations() const;
 
 private:
-    enum Series { All, Low, Mid, High, LowThenMid, MidThenLow, seriesCount };
-    void accumulate(std::size_t newest, double sign);
-
     std::size_t m_maxLag;
     std::size_t m_bandMaxLag;
     std::size_t m_window;
-    std::size_t m_ring;                      // frames kept, each written twice for a straight read
-    std::vector<float> m_history[bandCount]; // 2 * m_ring each
-    std::vector<double> m_sums[seriesCount]; // products by lag
-    double m_totals[bandCount] = {};         // the frames' sums, for their means
+    std::size_t m_ring; // frames kept, each written twice for a straight read
+    std::array<std::vector<float>, bandCount> m_history; // 2 * m_ring each
+    std::array<std::vector<double>, bandCount> m_sums;   // products by lag
+    std::array<double, bandCount> m_totals{};            // the frames' sums, for their means
     std::size_t m_count = 0;
 };
 

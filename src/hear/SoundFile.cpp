@@ -3,9 +3,12 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,13 +30,29 @@ struct SoundFile {
     SoundFile(const SoundFile&) = delete;
     SoundFile& operator=(const SoundFile&) = delete;
 
-    // libsndfile reads a WAV or AIFF whose data ends before its header says as if the header had said
-    // so; only its log tells.
+    // libsndfile reads a WAV or AIFF whose audio ends before its header says (cut mid-frame or by
+    // whole seconds) as if the header had said so, and only its log tells: "data : 1058400 (should be
+    // 1058399)". A chunk that promises less than the file holds is harmless and passes.
     bool headerPromisesMore() const {
-        char log[4096] = {};
+        char log[8192] = {};
         sf_command(file, SFC_GET_LOG_INFO, log, sizeof log);
-        return std::strstr(log, "too big") != nullptr || std::strstr(log, "truncat") != nullptr ||
-               std::strstr(log, "Truncat") != nullptr;
+        std::istringstream lines(log);
+        std::string line;
+        while (std::getline(lines, line)) {
+            line.erase(0, line.find_first_not_of(' '));
+            if (line.rfind("data", 0) != 0 && line.rfind("SSND", 0) != 0)
+                continue;
+            long long promised = 0;
+            long long held = 0;
+            if (std::sscanf(line.c_str() + 4, " : %lld (should be %lld)", &promised, &held) != 2)
+                continue;
+            // A writer that streamed and never went back leaves a placeholder (0xFFFFFFFF) for a
+            // length it did not know: that promises nothing.
+            const bool placeholder = promised >= 0x7FFFFFF0LL;
+            if (held < promised && !placeholder)
+                return true;
+        }
+        return false;
     }
 };
 
@@ -84,21 +103,27 @@ FileTempo tempoOfFile(const std::string& path, const std::function<bool(double s
         }
         estimator.add(mono.data(), static_cast<std::size_t>(got));
         done += got;
-        if (progress && !progress(std::min(1.0, double(done) / double(info.frames)))) {
+        const double share =
+            info.frames == SF_COUNT_MAX ? 0.0 : std::min(1.0, double(done) / double(info.frames));
+        if (progress && !progress(share)) {
             FileTempo cancelled;
             cancelled.status = FileTempo::Status::Cancelled;
             cancelled.seconds = estimator.seconds();
             return cancelled;
         }
     }
-    if (sf_error(sound.file) != SF_ERR_NO_ERROR)
-        return unreadable(std::string("damaged: ") + sf_strerror(sound.file));
     // An MP3's length in its header is libsndfile's guess from the first frames; elsewhere it is exact.
-    const bool exactLength = (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;
+    // A stream written without its length (a FLAC whose writer never went back) says SF_COUNT_MAX.
+    const bool exactLength =
+        (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG && info.frames != SF_COUNT_MAX;
     if (exactLength && done < info.frames)
         return unreadable("cut short: " + std::to_string(done) + " of the " + std::to_string(info.frames) +
                           " frames its header promises");
 
+    if (sf_error(sound.file) != SF_ERR_NO_ERROR)
+        return unreadable(std::string("damaged: ") + sf_strerror(sound.file));
+    if (progress)
+        progress(1.0);
     FileTempo result;
     result.seconds = estimator.seconds();
     result.estimate = estimator.estimate();

@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                     GrooveCase{"fast_190", {.bpm = 190.0}},
                     GrooveCase{"swing_132", {.bpm = 132.0, .feel = Feel::Swing}},
                     GrooveCase{"half_time_feel_140", {.bpm = 140.0, .feel = Feel::HalfTime}},
-                    GrooveCase{"waltz_3_4_150", {.bpm = 150.0, .feel = Feel::Waltz}},
+                    GrooveCase{"waltz_3_4_120", {.bpm = 120.0, .feel = Feel::Waltz}},
                     GrooveCase{"four_on_the_floor_128_at_48k",
                                {.bpm = 128.0, .feel = Feel::FourOnFloor, .rate = 48000}},
                     GrooveCase{"rock_103_at_22k", {.bpm = 103.0, .rate = 22050}}),

@@ -4,6 +4,85 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace pendrel::hear {
-namespace {} // namespace
+namespace {
+
+constexpr int rate = 44100;
+
+// 20 s at 100 bpm, then 20 s at 130: what the listener tells every tenth of a second.
+struct Heard {
+    double seconds;
+    TempoEstimate estimate;
+};
+
+std::vector<float> songThatSpeedsUp() {
+    std::vector<float> audio = test::renderGroove({.bpm = 100.0, .seconds = 20.0, .rate = rate});
+    const std::vector<float> faster = test::renderGroove({.bpm = 130.0, .seconds = 20.0, .rate = rate}, 2);
+    audio.insert(audio.end(), faster.begin(), faster.end());
+    return audio;
+}
+
+std::vector<Heard> listen(const std::vector<float>& audio, std::size_t block) {
+    constexpr std::size_t tenth = rate / 10;
+    TempoListener listener(rate);
+    std::vector<Heard> heard;
+    for (std::size_t at = 0; at < audio.size(); at += block) {
+        const std::size_t n = std::min(block, audio.size() - at);
+        listener.add(audio.data() + at, n);
+        if ((at + n) % tenth == 0)
+            heard.push_back({double(at + n) / rate, listener.current()});
+    }
+    return heard;
+}
+
+long long shown(const TempoEstimate& e) {
+    return static_cast<long long>(std::floor(e.bpm + 0.5));
+}
+
+TEST(TempoListener, is_sure_within_eight_seconds_and_follows_a_change) {
+    const std::vector<Heard> heard = listen(songThatSpeedsUp(), 1024 + 3 * 147);
+    ASSERT_FALSE(heard.empty());
+    for (const Heard& h : heard) {
+        SCOPED_TRACE(testing::Message() << "at " << h.seconds << " s: " << h.estimate.bpm);
+        // Not sure before it has heard a few bars; and never wrong while sure of the first tempo.
+        if (h.seconds < 3.0) {
+            EXPECT_FALSE(h.estimate.steady);
+        }
+        if (h.seconds >= 8.0 && h.seconds <= 20.0) {
+            EXPECT_TRUE(h.estimate.steady);
+            EXPECT_EQ(shown(h.estimate), 100);
+        }
+        if (h.seconds < 20.0 && h.estimate.steady) {
+            EXPECT_NEAR(h.estimate.bpm, 100.0, 0.3);
+        }
+        if (h.seconds >= 28.0) {
+            EXPECT_TRUE(h.estimate.steady);
+            EXPECT_EQ(shown(h.estimate), 130);
+        }
+    }
+}
+
+TEST(TempoListener, tells_the_same_whatever_the_blocks) {
+    const std::vector<float> audio = songThatSpeedsUp();
+    const std::vector<Heard> small = listen(audio, 147);
+    const std::vector<Heard> large = listen(audio, 4410);
+    ASSERT_EQ(small.size(), large.size());
+    for (std::size_t i = 0; i < small.size(); ++i) {
+        EXPECT_EQ(small[i].estimate.steady, large[i].estimate.steady) << small[i].seconds;
+        EXPECT_EQ(small[i].estimate.bpm, large[i].estimate.bpm) << small[i].seconds;
+    }
+}
+
+TEST(TempoListener, hears_no_beat_in_noise) {
+    const std::vector<float> noise = test::renderNoise(15.0, rate);
+    TempoListener listener(rate);
+    for (std::size_t at = 0; at < noise.size(); at += 4410) {
+        listener.add(noise.data() + at, std::min<std::size_t>(4410, noise.size() - at));
+        EXPECT_FALSE(listener.current().steady) << double(at) / rate;
+    }
+}
+
+} // namespace
 } // namespace pendrel::hear
