@@ -187,18 +187,38 @@ private slots:
         QVERIFY2(tip().startsWith(QStringLiteral("From take 3.wav: ")), qPrintable(tip()));
     }
 
-    void a_file_that_cannot_be_read_is_said_once_and_the_tempo_stays() {
-        const QString path = m_folder.filePath(QStringLiteral("notes.wav"));
-        QFile notes(path);
-        QVERIFY(notes.open(QIODevice::WriteOnly));
-        notes.write("Bridge after the second chorus, then a key change.\n");
-        notes.close();
+    void a_file_without_a_tempo_is_said_once_and_the_tempo_stays_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("notes"); // the file's text, or none for ten seconds of silence
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a text named .wav")
+            << QStringLiteral("notes.wav")
+            << QByteArray("Bridge after the second chorus, then a key change.\n")
+            << QStringLiteral("notes.wav could not be read (");
+        QTest::newRow("silence") << QStringLiteral("room tone.wav") << QByteArray()
+                                 << QStringLiteral("No steady beat was heard in room tone.wav.");
+    }
+
+    void a_file_without_a_tempo_is_said_once_and_the_tempo_stays() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, notes);
+        QFETCH(QString, said);
+        const QString path = m_folder.filePath(name);
+        if (notes.isEmpty()) {
+            std::string error;
+            QVERIFY2(pendrel::audio::writeWav(path.toStdString(), std::vector<std::int16_t>(22050 * 10),
+                                              22050, 1, &error),
+                     error.c_str());
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(notes);
+        }
         expectDialogs();
         openWindow();
         QVERIFY(drop(path));
         QTRY_COMPARE(dialogTexts().size(), 1);
-        QVERIFY2(dialogTexts().first().startsWith(QStringLiteral("notes.wav could not be read")),
-                 qPrintable(dialogTexts().first()));
+        QVERIFY2(dialogTexts().first().startsWith(said), qPrintable(dialogTexts().first()));
         QVERIFY(everyPageShows(120));
         QCOMPARE(tip(), QStringLiteral("Input Tempo"));
         QTest::qWait(200);
