@@ -160,12 +160,18 @@ bool FileTempoInput::eventFilter(QObject* watched, QEvent* event) {
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != m_window || isBusy())
+    if (!widget || widget->window() != m_window)
         return false;
     const QString path = droppedSoundFile(event);
     if (path.isEmpty())
         return false;
+    // A sound file is this class's alone: while another is heard it is refused, never left to an
+    // edit that would take its name as a typed tempo.
     auto* drop = static_cast<QDropEvent*>(event);
+    if (isBusy()) {
+        drop->ignore();
+        return true;
+    }
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
     if (type == QEvent::Drop)

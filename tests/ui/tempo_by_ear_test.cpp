@@ -232,8 +232,11 @@ private slots:
         QVERIFY(slow.made());
         openWindow();
         QVERIFY(drop(slow.path()));
-        // One file at a time: the item waits until this one is heard or cancelled.
+        // One file at a time: the item waits until this one is heard or cancelled, and another file
+        // dropped meanwhile is refused, not typed into the edit it fell on.
         QVERIFY(!fromFileItem()->isEnabled());
+        QVERIFY(!drop(song));
+        QVERIFY(everyPageShows(120));
         QProgressDialog* progress = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (progress = window().findChild<QProgressDialog*>(QStringLiteral("TempoProgress"))) &&
