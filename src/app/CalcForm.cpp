@@ -2,6 +2,8 @@
 #include "app/CalcForm.h"
 
 #include "app/AboutBox.h"
+#include "app/FileTempoInput.h"
+#include "app/ListenInput.h"
 #include "app/MailHP.h"
 #include "app/SyncController.h"
 #include "app/TapTempoInput.h"
@@ -20,6 +22,7 @@
 #include "ui/access/ResultTools.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
@@ -256,6 +259,12 @@ void TCalcForm::buildMenus() {
 
     QMenu* file = bar->addMenu(s("&File"));
     file->setObjectName(s("File1"));
+    QAction* fromFile = file->addAction(QStringLiteral("Tempo from &Recording\u2026"));
+    fromFile->setObjectName(s("TempoFromFile1"));
+    m_fileTempo = new FileTempoInput(this);
+    m_fileTempo->addMenuItem(fromFile);
+    connect(m_fileTempo, &FileTempoInput::tempoFound, m_sync, &SyncController::fileTempo);
+    connect(m_fileTempo, &FileTempoInput::failed, this, &TCalcForm::showError);
     QAction* clickTrack = file->addAction(QStringLiteral("Save &Click Track\u2026"));
     clickTrack->setObjectName(s("SaveClickTrack1"));
     // At the tempo the metronome plays, exact: a tapped or followed one as it is.
@@ -376,6 +385,12 @@ void TCalcForm::buildSyncMenu(QMenuBar* bar) {
     linkStartStop->setObjectName(s("LinkStartStop1"));
     linkStartStop->setCheckable(true);
     connect(linkStartStop, &QAction::triggered, m_sync, &SyncController::shareStartStop);
+    Listen1 = sync->addAction(s("Listen"));
+    Listen1->setObjectName(s("Listen1"));
+    Listen1->setCheckable(true);
+    connect(Listen1, &QAction::triggered, this,
+            [this](bool on) { m_sync->setListening(on, m_listenSource); });
+    buildListenMenu(sync);
     QAction* tapTempo = sync->addAction(s("Tap Tempo"));
     tapTempo->setObjectName(s("TapTempo1"));
     m_sync->tapInput()->addMenuItem(tapTempo);
@@ -388,6 +403,7 @@ void TCalcForm::buildSyncMenu(QMenuBar* bar) {
     connect(m_sync, &SyncController::noteChanged, this, &TCalcForm::setFollowingNote);
     connect(m_sync, &SyncController::followingChanged, FollowJack1, &QAction::setChecked);
     connect(m_sync, &SyncController::linkChanged, Link1, &QAction::setChecked);
+    connect(m_sync, &SyncController::listeningChanged, Listen1, &QAction::setChecked);
     connect(m_sync, &SyncController::error, this, &TCalcForm::showError);
     connect(m_sync, &SyncController::jackClicked, page<ui::MetronomePage>(),
             &ui::MetronomePage::jackClickHeard);
@@ -405,6 +421,39 @@ void TCalcForm::FollowJack1Click(bool checked) {
 
 void TCalcForm::Link1Click(bool checked) {
     m_sync->setLink(checked, static_cast<int>(m_tempo.CurTempo));
+}
+
+void TCalcForm::buildListenMenu(QMenu* sync) {
+    m_listenTo = sync->addMenu(s("Listen To"));
+    m_listenTo->setObjectName(s("ListenTo1"));
+    m_listenTo->setFont(font());
+    m_listenSources = new QActionGroup(this);
+    m_listenSources->setExclusive(true);
+    // The list is asked for each time the menu opens, so an input plugged in since is there.
+    connect(m_listenTo, &QMenu::aboutToShow, m_sync->listenInput(), &ListenInput::listSources);
+    connect(m_sync->listenInput(), &ListenInput::sourcesListed, this, &TCalcForm::listSources);
+    listSources({});
+}
+
+void TCalcForm::listSources(const QList<ListenSource>& sources) {
+    // The menu's own items go with it (and leave the group as they go).
+    m_listenTo->clear();
+    QList<ListenSource> items{{QString(), s("What the Desktop Plays")}};
+    items.append(sources);
+    for (const ListenSource& source : items) {
+        QAction* item =
+            m_listenTo->addAction(source.description.isEmpty() ? source.name : source.description);
+        item->setCheckable(true);
+        item->setChecked(source.name == m_listenSource);
+        m_listenSources->addAction(item);
+        if (source.name.isEmpty())
+            item->setObjectName(s("ListenDesktop1"));
+        // Choosing a source listens to it, at once.
+        connect(item, &QAction::triggered, this, [this, name = source.name] {
+            m_listenSource = name;
+            m_sync->setListening(true, name);
+        });
+    }
 }
 
 std::vector<ui::TempoHeader*> TCalcForm::sharedTempoHeaders() const {

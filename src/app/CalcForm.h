@@ -8,10 +8,15 @@
 
 #include <QMainWindow>
 
+#include <QList>
+#include <QString>
+
 #include <string_view>
 #include <vector>
 
 class QAction;
+class QActionGroup;
+class QMenu;
 class QMenuBar;
 class QTabWidget;
 class QTimer;
@@ -26,6 +31,8 @@ namespace ui {
 class TempoHeader;
 }
 
+class FileTempoInput;
+struct ListenSource;
 class SyncController;
 class TAboutBox;
 class TMailAndHP;
@@ -82,6 +89,9 @@ private:
     void buildSyncMenu(QMenuBar* bar);
     void FollowJack1Click(bool checked);
     void Link1Click(bool checked);
+    // Sync > Listen To: what the desktop plays, or an input the sound server lists when the menu opens.
+    void buildListenMenu(QMenu* sync);
+    void listSources(const QList<ListenSource>& sources);
     // A tempo for the pages that is not the user's change of a control (JACK's, a session's, a tap's).
     void showTempo(int bpm);
     void setFollowingNote(const QString& note);
@@ -91,6 +101,12 @@ private:
     SyncController* m_sync = nullptr;
     QAction* FollowJack1 = nullptr;
     QAction* Link1 = nullptr;
+    QAction* Listen1 = nullptr;
+    QMenu* m_listenTo = nullptr;
+    QActionGroup* m_listenSources = nullptr;
+    QString m_listenSource; // empty: what the desktop plays
+    // File > Tempo from Recording… and a sound file dropped on the window.
+    FileTempoInput* m_fileTempo = nullptr;
     bool m_showingTempo = false; // the change under way is showTempo()'s, not the user's
 };
 

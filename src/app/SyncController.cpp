@@ -3,13 +3,30 @@
 
 #include "app/JackSync.h"
 #include "app/LinkSync.h"
+#include "app/ListenInput.h"
 #include "app/TapTempoInput.h"
 #include "audio/ClickPlayer.h"
+#include "tempo/MonotonicClock.h"
+
+#include <cmath>
 
 namespace pendrel {
 
 using tempo::BeatProposal;
 using tempo::BeatSource;
+
+namespace {
+
+// A tempo heard that moves less than this from the one taken moves neither the click's beat (each new
+// figure starts it afresh) nor the tool tips: a listener's figure wavers by a few hundredths.
+constexpr double heardStep = 0.1;
+
+// Always with a point, whatever the locale, as the tap's and JACK's notes beside it.
+QString exactFigure(double bpm) {
+    return QString::number(bpm, 'f', 2) + QStringLiteral(" bpm");
+}
+
+} // namespace
 
 SyncController::SyncController(QWidget* window, audio::ClickPlayer* player, int bpm, QObject* parent)
     : QObject(parent), m_owner(bpm), m_player(player) {
@@ -52,6 +69,13 @@ SyncController::SyncController(QWidget* window, audio::ClickPlayer* player, int 
 
     m_tap = new TapTempoInput(window);
     connect(m_tap, &TapTempoInput::tempoTapped, this, &SyncController::tapped);
+
+    m_listen = new ListenInput(this);
+    connect(m_listen, &ListenInput::tempoHeard, this, &SyncController::heardTempo);
+    connect(m_listen, &ListenInput::failed, this, [this](const QString& text) {
+        endListening();
+        emit error(text);
+    });
 }
 
 SyncController::~SyncController() = default;
@@ -104,28 +128,96 @@ void SyncController::endFollowing() {
 }
 
 void SyncController::userTempo(int bpm) {
-    // The user's own tempo ends following, and stands; a session has no master, so it is proposed there
-    // and Link stays on.
+    // The user's own tempo ends following and listening, and stands; a session has no master, so it is
+    // proposed there and Link stays on.
     endFollowing();
+    endListening();
     if (m_link->isOn())
         m_link->userTempo(bpm);
-    if (m_tapNoteShown) {
-        m_tapNoteShown = false;
+    if (m_exactNoteShown) {
+        m_exactNoteShown = false;
         note(QString());
     }
     m_owner.propose(BeatProposal::tempo(bpm));
 }
 
-void SyncController::tapped(const tempo::TappedTempo& tapped, qint64 lastTapNs) {
-    // A user's change like the spin buttons', but the beats get the tempo as it was fitted, laid on the
-    // taps, and so does a session; the pages show it rounded.
+void SyncController::takeExactTempo(double bpm, std::int64_t atNs, const QString& text) {
+    // A user's change like the spin buttons', but the beats get the tempo as it was found, and so does
+    // a session; the pages show it rounded.
     endFollowing();
+    endListening();
     if (m_link->isOn())
-        m_link->userTempo(tapped.bpm);
-    m_owner.propose(BeatProposal::tap(tapped.bpm, lastTapNs));
-    emit tempoToShow(tempo::shownTappedTempo(tapped.bpm));
-    m_tapNoteShown = true;
-    note(QString::fromStdString(tempo::describeTappedTempo(tapped)));
+        m_link->userTempo(bpm);
+    m_owner.propose(BeatProposal::tap(bpm, atNs));
+    emit tempoToShow(tempo::shownTappedTempo(bpm));
+    m_exactNoteShown = true;
+    note(text);
+}
+
+void SyncController::tapped(const tempo::TappedTempo& tapped, qint64 lastTapNs) {
+    // The beats are laid on the taps.
+    takeExactTempo(tapped.bpm, lastTapNs, QString::fromStdString(tempo::describeTappedTempo(tapped)));
+}
+
+void SyncController::fileTempo(double bpm, const QString& fileName) {
+    if (!std::isfinite(bpm) || bpm <= 0.0)
+        return;
+    takeExactTempo(bpm, 0, QStringLiteral("From %1: %2").arg(fileName, exactFigure(bpm)));
+}
+
+void SyncController::setListening(bool on, const QString& source) {
+    if (!on) {
+        endListening();
+        return;
+    }
+    // Listening leads the tempo as the user does: it ends following and Link, as they end each other.
+    endFollowing();
+    endLink();
+    m_listening = true;
+    m_heardBpm = 0.0;
+    m_heardShown.restart();
+    m_listen->start(source);
+    m_exactNoteShown = true;
+    note(QStringLiteral("Listening: no steady beat yet"));
+    emit listeningChanged(true);
+}
+
+void SyncController::endListening() {
+    if (!m_listening)
+        return;
+    m_listening = false;
+    m_listen->stop();
+    emit listeningChanged(false);
+    // The tempo heard last stands, and the tool tips say so until the next change by hand.
+    if (m_heardBpm > 0.0) {
+        note(QStringLiteral("Heard: %1").arg(exactFigure(m_heardBpm)));
+    } else if (m_exactNoteShown) {
+        m_exactNoteShown = false;
+        note(QString());
+    }
+}
+
+void SyncController::heardTempo(double bpm) {
+    if (!m_listening || !std::isfinite(bpm) || bpm <= 0.0)
+        return;
+    if (m_heardBpm > 0.0 && std::abs(bpm - m_heardBpm) < heardStep)
+        return;
+    m_heardBpm = bpm;
+    m_owner.propose(BeatProposal::tap(bpm, 0));
+    // The pages' figure held as a followed one is, so a tempo heard about 97.5 does not flicker.
+    if (const auto shown = m_heardShown.update(bpm, tempo::monotonicMs()))
+        emit tempoToShow(tempo::shownTappedTempo(shown->bpm));
+    m_exactNoteShown = true;
+    note(QStringLiteral("Listening: %1").arg(exactFigure(bpm)));
+}
+
+void SyncController::endLink() {
+    if (!m_link->isOn())
+        return;
+    m_link->stop();
+    if (m_lead == Lead::Link)
+        setLead(Lead::User);
+    emit linkChanged(false);
 }
 
 bool SyncController::followJack(bool on, QString* error) {
@@ -138,6 +230,7 @@ bool SyncController::followJack(bool on, QString* error) {
     }
     if (!m_jack->startFollowing(error))
         return false;
+    endListening();
     // Following JACK and a Link session exclude each other: the session is left once following has begun.
     if (m_link->isOn()) {
         m_link->stop();
@@ -157,6 +250,7 @@ void SyncController::setLink(bool on, int bpm) {
         return;
     }
     endFollowing();
+    endListening();
     m_lead = Lead::Link;
     route();
     m_link->start(bpm);

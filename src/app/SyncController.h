@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "sync/TempoFollower.h"
 #include "tempo/BeatOwner.h"
 #include "tempo/TapTempo.h"
 
@@ -19,13 +20,14 @@ struct OwnSounds;
 
 class JackSync;
 class LinkSync;
+class ListenInput;
 class TapTempoInput;
 
-// Who leads the tempo, decided in one place: the user (the tempo controls and the tap), JACK's transport
-// while following it, or a Link session. It owns the beat's owner, the JACK follower, the Link session
-// and the tap input; it turns what they report into the owner's proposals, and tells the window what to
-// show. The window only wires: its menu items, its tempo controls and the metronome page call in here,
-// and its pages take the tempo this hands back.
+// Who leads the tempo, decided in one place: the user (the tempo controls, the tap, a recording's tempo
+// and listening), JACK's transport while following it, or a Link session. It owns the beat's owner, the
+// JACK follower, the Link session, the tap input and listening; it turns what they report into the owner's
+// proposals, and tells the window what to show. The window only wires: its menu items, its tempo controls and
+// the metronome page call in here, and its pages take the tempo this hands back.
 class SyncController : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +43,7 @@ public:
     // The beats as the owner last decided them.
     const tempo::BeatSnapshot& beat() const { return m_owner.snapshot(); }
     TapTempoInput* tapInput() const { return m_tap; }
+    ListenInput* listenInput() const { return m_listen; }
     JackSync* jack() const { return m_jack; }
     LinkSync* link() const { return m_link; }
 
@@ -59,6 +62,12 @@ public:
     void setOwnSounds(const audio::OwnSounds& own);
     // Sync > Link Start/Stop: Start and Stop shared with a Link session while Link is on.
     void shareStartStop(bool on);
+    // A recording's tempo, exact, heard from the file `fileName`: the user's change, as a tap is.
+    void fileTempo(double bpm, const QString& fileName);
+    // Sync > Listen, to `source` (empty: what the desktop plays): the tempo heard becomes the user's,
+    // as a tap's does. It ends following JACK and Link, and they end it.
+    void setListening(bool on, const QString& source = {});
+    bool isListening() const { return m_listening; }
 
 signals:
     // A tempo for the pages that is not the user's change of a control: JACK's, a session's (rounded)
@@ -70,6 +79,7 @@ signals:
     // tempo ended following): the menu item's check follows.
     void followingChanged(bool on);
     void linkChanged(bool on);
+    void listeningChanged(bool on);
     // Something to tell the user in a box.
     void error(const QString& text);
     // The JACK click wrote a click.
@@ -82,6 +92,12 @@ private:
     void tapped(const tempo::TappedTempo& tapped, qint64 lastTapNs);
     void followedTempo(int bpm);
     void endFollowing();
+    void endLink();
+    void endListening();
+    void heardTempo(double bpm);
+    // A tempo of the user's that is not a control's (a tap's, a file's, one heard): exact for the beats
+    // and a session, rounded for the pages, and where it came from in the tool tips.
+    void takeExactTempo(double bpm, std::int64_t atNs, const QString& note);
     void setLead(Lead lead);
     // Where the click sounds: JACK's client while it plays a transport's or a session's beats.
     void route();
@@ -96,9 +112,13 @@ private:
     JackSync* m_jack = nullptr;
     LinkSync* m_link = nullptr;
     TapTempoInput* m_tap = nullptr;
+    ListenInput* m_listen = nullptr;
     Lead m_lead = Lead::User;
-    bool m_sessionBeats = false; // the session's beats play (not the user's below what it takes)
-    bool m_tapNoteShown = false;
+    bool m_sessionBeats = false;   // the session's beats play (not the user's below what it takes)
+    bool m_exactNoteShown = false; // the tool tips say where an exact tempo came from
+    bool m_listening = false;
+    double m_heardBpm = 0.0;          // the tempo heard last taken, 0 before the first
+    sync::TempoFollower m_heardShown; // the pages' figure for it, held against flicker
 };
 
 } // namespace pendrel

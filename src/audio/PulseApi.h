@@ -9,7 +9,7 @@
 
 namespace pendrel::audio {
 
-// The libpulse calls the click engine makes, looked up when the click is first opened rather than
+// The libpulse calls the click engine and listening make, looked up when either is first used rather than
 // linked: libpulse brings a dozen libraries with it (codecs among them), and none of them need to be
 // loaded before the window is on the screen.
 #define PENDREL_PULSE_CALLS(X)                                                                               \
@@ -19,6 +19,7 @@ namespace pendrel::audio {
     X(pa_context_errno)                                                                                      \
     X(pa_context_get_server_info)                                                                            \
     X(pa_context_get_sink_info_by_name)                                                                      \
+    X(pa_context_get_source_info_list)                                                                       \
     X(pa_context_get_state)                                                                                  \
     X(pa_context_new_with_proplist)                                                                          \
     X(pa_context_rttime_new)                                                                                 \
@@ -31,14 +32,18 @@ namespace pendrel::audio {
     X(pa_proplist_new)                                                                                       \
     X(pa_proplist_sets)                                                                                      \
     X(pa_stream_connect_playback)                                                                            \
+    X(pa_stream_connect_record)                                                                              \
     X(pa_stream_cork)                                                                                        \
     X(pa_stream_disconnect)                                                                                  \
+    X(pa_stream_drop)                                                                                        \
     X(pa_stream_flush)                                                                                       \
     X(pa_stream_get_device_index)                                                                            \
     X(pa_stream_get_sample_spec)                                                                             \
     X(pa_stream_get_state)                                                                                   \
     X(pa_stream_get_timing_info)                                                                             \
     X(pa_stream_new_with_proplist)                                                                           \
+    X(pa_stream_peek)                                                                                        \
+    X(pa_stream_set_read_callback)                                                                           \
     X(pa_stream_set_state_callback)                                                                          \
     X(pa_stream_set_underflow_callback)                                                                      \
     X(pa_stream_set_write_callback)                                                                          \

@@ -65,7 +65,7 @@ bool PulseLoop::ensureRunning(std::string* why) {
             return false;
         }
     }
-    pulse().pa_threaded_mainloop_set_name(m_loop, "pendrel-click");
+    pulse().pa_threaded_mainloop_set_name(m_loop, m_name);
     m_running = pulse().pa_threaded_mainloop_start(m_loop) == 0;
     if (!m_running) {
         *why = "the sound library could not start its thread";

@@ -9,11 +9,12 @@ struct pa_threaded_mainloop;
 
 namespace pendrel::audio {
 
-// libpulse's threaded main loop, the thread the click engine runs on. Started on first use (which
-// loads libpulse, see PulseApi); its thread asks for real-time scheduling. Stopped and freed last.
+// libpulse's threaded main loop, the thread the click engine (or listening) runs on. Started on first
+// use (which loads libpulse, see PulseApi); its thread, named `name`, asks for real-time scheduling.
+// Stopped and freed last.
 class PulseLoop {
 public:
-    PulseLoop() = default;
+    explicit PulseLoop(const char* name = "pendrel-click") : m_name(name) {}
     ~PulseLoop();
     PulseLoop(const PulseLoop&) = delete;
     PulseLoop& operator=(const PulseLoop&) = delete;
@@ -39,6 +40,7 @@ public:
     };
 
 private:
+    const char* m_name;
     pa_threaded_mainloop* m_loop = nullptr;
     bool m_running = false;
     std::thread m_realtimeRequest; // asks the desktop's broker for real-time scheduling, where needed

@@ -3,6 +3,8 @@
 # (Xvfb) and a private sound server, all taken down when the script ends.
 #   start_display [WxHxD]   starts Xvfb and exports DISPLAY
 #   start_sound             starts a private PulseAudio and exports its address
+#   start_pipewire          the same with a private PipeWire, wireplumber and pipewire-pulse (its null
+#                           sink never suspended)
 #   fail MESSAGE            ends the test with a failure
 #   run_bounded SECONDS CMD...  runs CMD; one that is still running after SECONDS has every
 #                           thread's stack printed, is ended and fails the test
@@ -16,8 +18,10 @@ export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 pids=()
 sound_dir=
+pipewire_dir=
 cleanup() {
     [ -z "$sound_dir" ] || "$(dirname "${BASH_SOURCE[0]}")/../../scripts/private-pulse.sh" stop "$sound_dir"
+    [ -z "$pipewire_dir" ] || "$(dirname "${BASH_SOURCE[0]}")/../../scripts/private-pipewire.sh" stop "$pipewire_dir"
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$work"
@@ -65,6 +69,16 @@ start_sound() {
     sound_dir=$work/pulse
     set -a
     eval "$("$pulse" env "$work/pulse")"
+    set +a
+}
+
+start_pipewire() {
+    local pipewire
+    pipewire=$(dirname "${BASH_SOURCE[0]}")/../../scripts/private-pipewire.sh
+    pipewire_dir=$work/pipewire
+    "$pipewire" start "$pipewire_dir" 44100 0 || fail "no PipeWire"
+    set -a
+    eval "$("$pipewire" env "$pipewire_dir")"
     set +a
 }
 

@@ -2,11 +2,13 @@
 // Sync > Link in the window, inside a private network with only loopback: peers of this process (the
 // tests' own), Ableton's LinkHut driven through a terminal, and a JACK capture of the click and the
 // MIDI clock against the session's beats.
+#include "DrumSong.h"
 #include "JackCapture.h"
 #include "JackProcesses.h"
 #include "PrivateNetwork.h"
 #include "UiFixture.h"
 
+#include "app/FileTempoInput.h"
 #include "app/LinkSync.h"
 #include "app/SyncController.h"
 #include "app/TapTempoInput.h"
@@ -21,6 +23,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <jack/jack.h>
 #include <pty.h>
@@ -249,6 +252,51 @@ private slots:
         QVERIFY(link()->isChecked());
         QVERIFY(!follow->isChecked());
         master.stop();
+    }
+
+    // Listening leads the tempo as the user does: checking it ends following and Link, and they end it.
+    void listening_following_jack_and_link_end_each_other() {
+        m_server = startJackServer("link");
+        Child master = startMaster(TIMEBASE_MASTER, "97.3");
+        openWindow();
+        QAction* follow = control<QAction>("FollowJack1");
+        QAction* listen = control<QAction>("Listen1");
+        listen->trigger();
+        follow->trigger();
+        QVERIFY(follow->isChecked());
+        QVERIFY(!listen->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(97), 2000);
+        listen->trigger();
+        QVERIFY(listen->isChecked());
+        QVERIFY(!follow->isChecked());
+        link()->trigger();
+        QVERIFY(link()->isChecked());
+        QVERIFY(!listen->isChecked());
+        listen->trigger();
+        QVERIFY(listen->isChecked());
+        QVERIFY(!link()->isChecked());
+        QVERIFY(!sync()->session()->isEnabled());
+        master.stop();
+    }
+
+    // A recording's tempo goes to the session as it was heard, and Link stays on.
+    void a_recordings_tempo_reaches_the_session_as_heard() {
+        QTemporaryDir folder;
+        const QString song = folder.filePath(QStringLiteral("song.wav"));
+        std::string error;
+        QVERIFY2(pendrel::test::writeDrumSong(song, 123.7, 20.0, 22050, &error), error.c_str());
+        const auto peer = settledPeer(97.3);
+        openWindow();
+        link()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(97), 3000);
+        window().findChild<pendrel::FileTempoInput*>()->hearFile(song);
+        QTRY_VERIFY_WITH_TIMEOUT(everyPageShows(124), 5000);
+        const QString tip = note();
+        QVERIFY2(tip.startsWith(QStringLiteral("From song.wav: ")), qPrintable(tip));
+        const double heard = tip.section(u' ', 2, 2).toDouble();
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(peer->read().bpm - heard) < 0.006, 2000);
+        QVERIFY2(std::abs(peer->read().bpm - 124.0) > 0.05, qPrintable(QString::number(peer->read().bpm)));
+        QVERIFY(link()->isChecked());
     }
 
     // A tapped tempo goes to the session as it was fitted, not as the pages round it.
