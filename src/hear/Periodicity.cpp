@@ -9,9 +9,16 @@
 
 namespace pendrel::hear {
 
-LagStatistics::LagStatistics(std::size_t maxLag, std::size_t bandMaxLag, std::size_t window)
+namespace {
+// Stretches kept of a whole song, for where the onsets fall in the beat.
+constexpr std::size_t stretchCount = 8;
+} // namespace
+
+LagStatistics::LagStatistics(std::size_t maxLag, std::size_t bandMaxLag, std::size_t window,
+                             std::size_t stretchLength)
     : m_maxLag(maxLag), m_bandMaxLag(std::min(bandMaxLag, maxLag)), m_window(window),
-      m_ring(std::max(maxLag, window) + 1) {
+      m_ring(std::max(maxLag, window) + 1), m_stretchLength(window == 0 ? stretchLength : 0),
+      m_stride(std::max<std::size_t>(1, stretchLength)) {
     for (std::size_t b = 0; b < bandCount; ++b) {
         m_history[b].assign(2 * m_ring, 0.0f);
         m_sums[b].assign((Band(b) == Band::All ? m_maxLag : m_bandMaxLag) + 1, 0.0);
@@ -46,6 +53,22 @@ void LagStatistics::push(const OnsetFrame& frame) {
             sums[l] -= old * double(forward[l]);
         m_totals[b] -= old;
     }
+
+    if (m_stretchLength > 0) {
+        // A stretch begins at every multiple of the stride; when all are taken, every other one goes
+        // and the stride doubles, so that they stay spread evenly over however much is heard.
+        if (t % m_stride == 0 && m_stretches.size() == stretchCount) {
+            std::erase_if(m_stretches, [&](const Stretch& s) { return s.start % (2 * m_stride) != 0; });
+            m_stride *= 2;
+        }
+        if (t % m_stride == 0) {
+            m_stretches.push_back({.start = t, .onsets = {}});
+            m_stretches.back().onsets.reserve(m_stretchLength);
+        }
+        Stretch& last = m_stretches.back();
+        if (last.onsets.size() < m_stretchLength)
+            last.onsets.push_back(frame[Band::All]);
+    }
 }
 
 LagStatistics::Correlations LagStatistics::correlations() const {
@@ -71,6 +94,15 @@ LagStatistics::Correlations LagStatistics::correlations() const {
             r[b][l] = (sums[l] / double(n - l) - mean * mean) / variance;
     }
     c.silent = false;
+    for (const Stretch& stretch : m_stretches)
+        if (2 * stretch.onsets.size() >= m_stretchLength)
+            c.stretches.push_back(stretch.onsets);
+    if (c.stretches.empty()) {
+        // The newest frame sits at (m_count - 1) % m_ring, and again m_ring later.
+        const std::size_t held = std::min(n, m_ring - 1);
+        const float* end = m_history[std::size_t(Band::All)].data() + (m_count - 1) % m_ring + m_ring + 1;
+        c.stretches.emplace_back(end - held, end);
+    }
     c.mid = std::move(r[std::size_t(Band::Mid)]);
     c.high = std::move(r[std::size_t(Band::High)]);
     c.all = std::move(r[std::size_t(Band::All)]);
@@ -88,6 +120,8 @@ constexpr double leastSeconds = 3.0;
 constexpr double steadyRegularity = 0.1;
 // Where tempos of songs made in sequencers lie, broadly.
 constexpr double priorCentreBpm = 115.0;
+// A fold of the onsets over the beat this clearly long-short (see shuffleOf) is a shuffle.
+constexpr double swungEighths = 0.2;
 
 // The curve at a fractional lag, straight between frames; nothing past its ends.
 double at(const std::vector<double>& r, double lag) {
@@ -123,6 +157,53 @@ struct Curves {
     }
 };
 
+// Onsets at two thirds of the beat and not at its third or half: eighths swung long-short, a shuffle.
+// Read from where the onsets fall, folded over the beat, not from how often they recur: a shuffle at T
+// and straight eighths at 3T/2 recur alike, but at 3T/2 the fold's onsets sit on the half beat, and a
+// bar of 12/8 plays all three thirds. 0 for no such pattern, up to 1.
+double shuffleOf(const std::vector<float>& onsets, double period) {
+    constexpr int bins = 24; // a third, a half and two thirds fall on whole bins
+    if (period < 3.0 || double(onsets.size()) < 4 * period)
+        return 0.0;
+    std::array<double, bins> fold{};
+    std::array<double, bins> count{};
+    for (std::size_t i = 0; i < onsets.size(); ++i) {
+        const auto k = static_cast<std::size_t>(std::fmod(double(i), period) / period * bins) % bins;
+        fold[k] += onsets[i];
+        count[k] += 1.0;
+    }
+    for (int k = 0; k < bins; ++k)
+        fold[k] /= std::max(1.0, count[k]);
+    const auto [low, high] = std::minmax_element(fold.begin(), fold.end());
+    if (!(*high - *low > 1e-9))
+        return 0.0;
+    const double floor = *low;
+    const double range = *high - *low;
+    // A bin's level and its neighbours': the fold of a wandering or fractional period spreads a little.
+    const auto level = [&](int k) {
+        const auto bin = [&](int j) {
+            return (fold[std::size_t(((j % bins) + bins) % bins)] - floor) / range;
+        };
+        return std::max({bin(k - 1), bin(k), bin(k + 1)});
+    };
+    double best = 0.0;
+    for (int beat = 0; beat < bins; ++beat) {
+        const int late = beat + 2 * bins / 3;
+        const double swung = std::min(level(beat), level(late));
+        // Everything else in the beat, away from those two places, should be quiet.
+        double rest = 0.0;
+        for (int k = 0; k < bins; ++k) {
+            const auto apart = [&](int j) {
+                return std::min((k - j + 2 * bins) % bins, (j - k + 2 * bins) % bins);
+            };
+            if (apart(beat) > 2 && apart(late) > 2)
+                rest = std::max(rest, (fold[std::size_t(k)] - floor) / range);
+        }
+        best = std::max(best, swung - rest);
+    }
+    return best;
+}
+
 double bpmOf(double period, double frameRate) {
     return 60.0 * frameRate / period;
 }
@@ -153,11 +234,16 @@ std::array<double, featureCount> features(const Curves& curves, double period) {
     f[Regularity] = std::log(std::max(curves.comb(period), 1e-3));
     f[Prior] = -0.5 * octaves * octaves;
     f[Tilt] = octaves;
-    f[MidOnHalf] = near(c.mid, period / 2);
+    // A shuffle's beat divides in three, long-short, not in two: its half-beat cues are read at the third.
+    double shuffle = 0.0;
+    for (const std::vector<float>& stretch : c.stretches)
+        shuffle += shuffleOf(stretch, period) / double(c.stretches.size());
+    const double division = shuffle >= swungEighths ? period / 3 : period / 2;
+    f[MidOnHalf] = near(c.mid, division);
     f[FourBeats] = near(c.all, 4 * period);
-    f[HatsOnHalves] = near(c.high, period / 2) - near(c.high, period / 4);
+    f[HatsOnHalves] = near(c.high, division) - near(c.high, division / 2);
     f[SixteenBeats] = near(c.all, 16 * period);
-    f[HalfComb] = std::log(std::max(curves.comb(period / 2), 1e-3)) - f[Regularity];
+    f[HalfComb] = std::log(std::max(curves.comb(division), 1e-3)) - f[Regularity];
     return f;
 }
 

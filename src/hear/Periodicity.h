@@ -15,8 +15,10 @@ namespace pendrel::hear {
 // and high bands' up to `bandMaxLag`.
 class LagStatistics {
 public:
-    // window 0: every frame since the start counts.
-    LagStatistics(std::size_t maxLag, std::size_t bandMaxLag, std::size_t window = 0);
+    // window 0: every frame since the start counts, and up to `stretchCount` stretches of onsets
+    // `stretchLength` frames long are kept, spread evenly over everything heard.
+    LagStatistics(std::size_t maxLag, std::size_t bandMaxLag, std::size_t window = 0,
+                  std::size_t stretchLength = 0);
 
     void push(const OnsetFrame& frame);
     std::size_t frames() const { return m_count; }
@@ -26,6 +28,10 @@ public:
         std::vector<double> all;
         std::vector<double> mid;
         std::vector<double> high;
+        // Stretches of all onsets, oldest frame first, to tell where in the beat they fall: the window's
+        // frames, or for a whole song a few stretches spread over it (its last seconds are often an
+        // ending that rings out).
+        std::vector<std::vector<float>> stretches;
         std::size_t frames = 0;
         bool silent = true;
     };
@@ -39,6 +45,13 @@ private:
     std::array<std::vector<float>, bandCount> m_history; // 2 * m_ring each
     std::array<std::vector<double>, bandCount> m_sums;   // products by lag
     std::array<double, bandCount> m_totals{};            // the frames' sums, for their means
+    struct Stretch {
+        std::size_t start = 0;
+        std::vector<float> onsets;
+    };
+    std::size_t m_stretchLength;
+    std::size_t m_stride;
+    std::vector<Stretch> m_stretches;
     std::size_t m_count = 0;
 };
 

@@ -13,6 +13,9 @@ namespace {
 // A whole song: correlations held out to 24 s, so that the period is fitted over a dozen bars and more.
 constexpr double songLagSeconds = 24.0;
 constexpr double bandLagSeconds = 4.0;
+// Where the onsets fall in the beat is read in stretches this long, spread over the song: a dozen beats
+// and more, over which a song played without a click drifts little against a steady grid.
+constexpr double stretchSeconds = 12.0;
 
 // Listening: the last 8 s, with lags to 4 s, so that a new tempo outweighs the old within a few seconds.
 constexpr double listenWindowSeconds = 8.0;
@@ -43,7 +46,8 @@ struct TempoEstimator::State {
     explicit State(int rate)
         : sampleRate(std::max(rate, 1)), envelope(rate),
           statistics(framesOf(songLagSeconds, envelope.frameRate()),
-                     framesOf(bandLagSeconds, envelope.frameRate())) {}
+                     framesOf(bandLagSeconds, envelope.frameRate()), 0,
+                     framesOf(stretchSeconds, envelope.frameRate())) {}
 };
 
 TempoEstimator::TempoEstimator(int sampleRate) : m_state(std::make_unique<State>(sampleRate)) {}

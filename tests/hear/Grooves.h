@@ -15,6 +15,7 @@ enum class Feel {
     Rock,        // kick on 1 and 3, snare on 2 and 4, hats on the eighths
     HalfTime,    // kick on 1, snare on 3, hats on the eighths
     Swing,       // the eighths swung: the second at two thirds of the beat
+    Shuffle,     // a blues shuffle: hats, bass and chord all long-short, on the beat and at two thirds
     Waltz,       // 3/4: kick on 1, snare on 2 and 3, hats on the beats
     Breakbeat,   // kick on 1 and the and of 3, snare on 2 and 4, hats on the eighths (drum and bass)
     FourOnFloor, // kick on every beat, hats between
@@ -96,16 +97,24 @@ inline std::vector<float> renderGroove(const Groove& groove, std::uint32_t seed 
                     0.05f);
         for (int i = 0; i < beatsPerBar; ++i)
             addTone(out, sampleAt(b0 + i), sampleAt(b0 + i + 1) - sampleAt(b0 + i), groove.rate, root, 0.25f);
+        if (groove.feel == Feel::Shuffle)
+            for (int i = 0; i < beatsPerBar; ++i) {
+                const std::size_t late = sampleAt(b0 + i + 2.0 / 3.0);
+                addTone(out, late, sampleAt(b0 + i + 1) - late, groove.rate, root * 1.5, 0.2f);
+                for (const double chordHz : {root * 4, root * 5, root * 6})
+                    addTone(out, late, sampleAt(b0 + i + 1) - late, groove.rate, chordHz, 0.04f);
+            }
         switch (groove.feel) {
         case Feel::Rock:
         case Feel::Swing:
+        case Feel::Shuffle:
             addKick(out, sampleAt(b0), groove.rate, 0.8f);
             addKick(out, sampleAt(b0 + 2), groove.rate, 0.8f);
             addSnare(out, sampleAt(b0 + 1), groove.rate, 0.5f, noise);
             addSnare(out, sampleAt(b0 + 3), groove.rate, 0.5f, noise);
             for (int i = 0; i < 4; ++i) {
                 addHat(out, sampleAt(b0 + i), groove.rate, 0.3f, noise);
-                addHat(out, sampleAt(b0 + i + (groove.feel == Feel::Swing ? 2.0 / 3.0 : 0.5)), groove.rate,
+                addHat(out, sampleAt(b0 + i + (groove.feel == Feel::Rock ? 0.5 : 2.0 / 3.0)), groove.rate,
                        0.2f, noise);
             }
             break;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a test groove, or noise, as a 16-bit WAV, for the tests of pendrel-calc tempo:
-//   render_groove FILE BPM SECONDS [FEEL]  a groove at BPM: rock (the default), halftime, swing, waltz,
-//                                          breakbeat or fouronfloor
+//   render_groove FILE BPM SECONDS [FEEL]  a groove at BPM: rock (the default), halftime, swing,
+//                                          shuffle, waltz, breakbeat or fouronfloor
 //   render_groove FILE noise SECONDS       noise with no beat in it
 #include "Grooves.h"
 
@@ -18,9 +18,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     using pendrel::hear::test::Feel;
-    const std::map<std::string, Feel> feels = {
-        {"rock", Feel::Rock},   {"halftime", Feel::HalfTime},   {"swing", Feel::Swing},
-        {"waltz", Feel::Waltz}, {"breakbeat", Feel::Breakbeat}, {"fouronfloor", Feel::FourOnFloor}};
+    const std::map<std::string, Feel> feels = {{"rock", Feel::Rock},
+                                               {"halftime", Feel::HalfTime},
+                                               {"swing", Feel::Swing},
+                                               {"shuffle", Feel::Shuffle},
+                                               {"waltz", Feel::Waltz},
+                                               {"breakbeat", Feel::Breakbeat},
+                                               {"fouronfloor", Feel::FourOnFloor}};
     const auto feel = feels.find(argc == 5 ? argv[4] : "rock");
     if (feel == feels.end()) {
         std::fprintf(stderr, "render_groove: no feel '%s'\n", argv[4]);

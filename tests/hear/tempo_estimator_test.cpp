@@ -43,16 +43,19 @@ TEST_P(GrooveTempo, is_heard_to_the_hundredth) {
 
 INSTANTIATE_TEST_SUITE_P(
     Grooves, GrooveTempo,
-    testing::Values(GrooveCase{"rock_120", {.bpm = 120.0}}, GrooveCase{"slow_ballad_71", {.bpm = 71.0}},
-                    GrooveCase{"slow_84", {.bpm = 84.0}}, GrooveCase{"non_whole_97_31", {.bpm = 97.31}},
-                    GrooveCase{"drum_and_bass_174", {.bpm = 174.0, .feel = Feel::Breakbeat}},
-                    GrooveCase{"fast_190", {.bpm = 190.0}},
-                    GrooveCase{"swing_132", {.bpm = 132.0, .feel = Feel::Swing}},
-                    GrooveCase{"half_time_feel_140", {.bpm = 140.0, .feel = Feel::HalfTime}},
-                    GrooveCase{"waltz_3_4_120", {.bpm = 120.0, .feel = Feel::Waltz}},
-                    GrooveCase{"four_on_the_floor_128_at_48k",
-                               {.bpm = 128.0, .feel = Feel::FourOnFloor, .rate = 48000}},
-                    GrooveCase{"rock_103_at_22k", {.bpm = 103.0, .rate = 22050}}),
+    testing::Values(
+        GrooveCase{"rock_120", {.bpm = 120.0}}, GrooveCase{"slow_ballad_71", {.bpm = 71.0}},
+        GrooveCase{"slow_84", {.bpm = 84.0}}, GrooveCase{"non_whole_97_31", {.bpm = 97.31}},
+        GrooveCase{"drum_and_bass_174", {.bpm = 174.0, .feel = Feel::Breakbeat}},
+        GrooveCase{"fast_190", {.bpm = 190.0}}, GrooveCase{"swing_132", {.bpm = 132.0, .feel = Feel::Swing}},
+        // Straight eighths at 3/2 recur as often as a shuffle's: where they fall tells them apart.
+        GrooveCase{"shuffle_96", {.bpm = 96.0, .feel = Feel::Shuffle}},
+        GrooveCase{"shuffle_84_not_126", {.bpm = 84.0, .feel = Feel::Shuffle}},
+        GrooveCase{"slow_shuffle_72_not_108", {.bpm = 72.0, .feel = Feel::Shuffle}},
+        GrooveCase{"half_time_feel_140", {.bpm = 140.0, .feel = Feel::HalfTime}},
+        GrooveCase{"waltz_3_4_120", {.bpm = 120.0, .feel = Feel::Waltz}},
+        GrooveCase{"four_on_the_floor_128_at_48k", {.bpm = 128.0, .feel = Feel::FourOnFloor, .rate = 48000}},
+        GrooveCase{"rock_103_at_22k", {.bpm = 103.0, .rate = 22050}}),
     [](const testing::TestParamInfo<GrooveCase>& info) { return info.param.name; });
 
 TEST(TempoEstimator, hears_no_steady_beat_in_silence_noise_or_babble) {
