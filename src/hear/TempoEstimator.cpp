@@ -4,6 +4,7 @@
 #include "hear/TempoEstimate.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 
@@ -25,6 +26,21 @@ constexpr double listenLeastSeconds = 4.0;
 constexpr double listenEverySeconds = 0.25;
 constexpr std::size_t agreeing = 4;
 constexpr double agreement = 0.015;
+// A tempo told for `settled` looks in a row gives way to its double or half, or to 3/2 or 2/3 of it, only
+// once the last `switching` looks all agree on that: while the last 8 s leave two levels close, the
+// looks waver between them for a second or two, and the tempo shown should not. A tempo told only
+// lately gives way as readily as before, so that a wrong first guess is soon put right, and any other
+// tempo is followed as soon as before.
+constexpr std::size_t settled = 24;
+constexpr std::size_t switching = 16;
+
+// One tempo is the other's double or half, or 3/2, 2/3, 3 or 1/3 of it: a level of the same beat.
+bool sameBeat(double a, double b) {
+    constexpr std::array<double, 3> levels = {2.0, 1.5, 3.0};
+    return std::any_of(levels.begin(), levels.end(), [&](double m) {
+        return std::abs(a / b / m - 1.0) <= 0.04 || std::abs(a / b * m - 1.0) <= 0.04;
+    });
+}
 
 // Audio is taken in pieces this long, so that the frames waiting for the statistics stay few however
 // much is fed at once.
@@ -84,6 +100,7 @@ struct TempoListener::State {
     std::size_t least;
     std::deque<TempoEstimate> looks;
     TempoEstimate current;
+    std::size_t held = 0; // looks in a row that `current` has been told
 
     explicit State(int rate)
         : envelope(rate), statistics(framesOf(listenLagSeconds, envelope.frameRate()),
@@ -95,17 +112,35 @@ struct TempoListener::State {
     void look() {
         if (statistics.frames() < least) {
             current = {};
+            held = 0;
             return;
         }
         looks.push_back(chooseTempo(statistics.correlations(), envelope.frameRate()));
-        if (looks.size() > agreeing)
+        if (looks.size() > switching)
             looks.pop_front();
         const TempoEstimate& latest = looks.back();
-        const bool sure =
-            looks.size() == agreeing && std::all_of(looks.begin(), looks.end(), [&](const auto& e) {
-                return e.steady && std::abs(e.bpm / latest.bpm - 1.0) <= agreement;
-            });
-        current = sure ? latest : TempoEstimate{.steady = false, .bpm = 0.0, .confidence = latest.confidence};
+        // The last `count` looks all steady and agreeing with the latest.
+        const auto agree = [&](std::size_t count) {
+            return looks.size() >= count &&
+                   std::all_of(looks.end() - std::ptrdiff_t(count), looks.end(), [&](const TempoEstimate& e) {
+                       return e.steady && std::abs(e.bpm / latest.bpm - 1.0) <= agreement;
+                   });
+        };
+        const bool sure = agree(agreeing);
+        if (current.steady && latest.steady && std::abs(latest.bpm / current.bpm - 1.0) <= agreement) {
+            if (sure)
+                current = latest;
+            ++held;
+        } else if (current.steady && held >= settled && latest.steady && sameBeat(latest.bpm, current.bpm) &&
+                   !agree(switching)) {
+            ++held; // another level of the same beat, not yet heard long enough
+        } else if (sure) {
+            current = latest;
+            held = 1;
+        } else {
+            current = {.steady = false, .bpm = 0.0, .confidence = latest.confidence};
+            held = 0;
+        }
     }
 };
 

@@ -48,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         GrooveCase{"slow_84", {.bpm = 84.0}}, GrooveCase{"non_whole_97_31", {.bpm = 97.31}},
         GrooveCase{"drum_and_bass_174", {.bpm = 174.0, .feel = Feel::Breakbeat}},
         GrooveCase{"fast_190", {.bpm = 190.0}}, GrooveCase{"swing_132", {.bpm = 132.0, .feel = Feel::Swing}},
+        GrooveCase{"fast_swing_160_not_80", {.bpm = 160.0, .feel = Feel::Swing}},
         // Straight eighths at 3/2 recur as often as a shuffle's: where they fall tells them apart.
         GrooveCase{"shuffle_96", {.bpm = 96.0, .feel = Feel::Shuffle}},
         GrooveCase{"shuffle_84_not_126", {.bpm = 84.0, .feel = Feel::Shuffle}},

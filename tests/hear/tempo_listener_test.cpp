@@ -17,11 +17,15 @@ struct Heard {
     TempoEstimate estimate;
 };
 
-std::vector<float> songThatSpeedsUp() {
-    std::vector<float> audio = test::renderGroove({.bpm = 100.0, .seconds = 20.0, .rate = rate});
-    const std::vector<float> faster = test::renderGroove({.bpm = 130.0, .seconds = 20.0, .rate = rate}, 2);
-    audio.insert(audio.end(), faster.begin(), faster.end());
+std::vector<float> songThatChanges(double fromBpm, double toBpm) {
+    std::vector<float> audio = test::renderGroove({.bpm = fromBpm, .seconds = 20.0, .rate = rate});
+    const std::vector<float> then = test::renderGroove({.bpm = toBpm, .seconds = 20.0, .rate = rate}, 2);
+    audio.insert(audio.end(), then.begin(), then.end());
     return audio;
+}
+
+std::vector<float> songThatSpeedsUp() {
+    return songThatChanges(100.0, 130.0);
 }
 
 std::vector<Heard> listen(const std::vector<float>& audio, std::size_t block) {
@@ -60,6 +64,24 @@ TEST(TempoListener, is_sure_within_eight_seconds_and_follows_a_change) {
         if (h.seconds >= 28.0) {
             EXPECT_TRUE(h.estimate.steady);
             EXPECT_EQ(shown(h.estimate), 130);
+        }
+    }
+}
+
+// A settled tempo holds out longer against its own double, half or 3/2, which the last seconds often
+// leave close, but a real change to one of them is still followed.
+TEST(TempoListener, follows_a_change_to_three_halves_of_the_tempo) {
+    const std::vector<Heard> heard = listen(songThatChanges(80.0, 120.0), 4410);
+    ASSERT_FALSE(heard.empty());
+    for (const Heard& h : heard) {
+        SCOPED_TRACE(testing::Message() << "at " << h.seconds << " s: " << h.estimate.bpm);
+        if (h.seconds >= 8.0 && h.seconds <= 20.0) {
+            EXPECT_TRUE(h.estimate.steady);
+            EXPECT_EQ(shown(h.estimate), 80);
+        }
+        if (h.seconds >= 34.0) {
+            EXPECT_TRUE(h.estimate.steady);
+            EXPECT_EQ(shown(h.estimate), 120);
         }
     }
 }
