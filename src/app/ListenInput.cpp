@@ -33,9 +33,8 @@ audio::PulseCapture& ListenInput::capture() {
     m_ring = std::make_unique<audio::SampleRing>(ringSamples);
     // The capture calls back on the sound server's loop thread; everything is handed to this one.
     audio::PulseCapture::Events events;
-    events.started = [this](std::uint64_t serial, bool ok, const std::string& why) {
-        if (ok)
-            return;
+    // A start that failed and a capture lost later end listening alike, on the window's thread.
+    const auto failLater = [this](std::uint64_t serial, const std::string& why) {
         QMetaObject::invokeMethod(
             this,
             [this, serial, text = QString::fromStdString(why)] {
@@ -44,15 +43,11 @@ audio::PulseCapture& ListenInput::capture() {
             },
             Qt::QueuedConnection);
     };
-    events.lost = [this](std::uint64_t serial, const std::string& why) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, serial, text = QString::fromStdString(why)] {
-                if (serial == m_startSerial)
-                    fail(m_session, text);
-            },
-            Qt::QueuedConnection);
+    events.started = [failLater](std::uint64_t serial, bool ok, const std::string& why) {
+        if (!ok)
+            failLater(serial, why);
     };
+    events.lost = failLater;
     events.sources = [this](const std::vector<audio::CaptureSource>& sources) {
         QList<ListenSource> inputs;
         for (const audio::CaptureSource& source : sources) {
