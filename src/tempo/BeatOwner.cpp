@@ -91,29 +91,20 @@ bool BeatOwner::propose(const BeatProposal& proposal) {
     case Kind::Start: {
         if (next.running)
             break;
-        // The first beat must be one every player can still place to the frame: the sound server's
-        // click starts its stream, and needs its first timing answer and a write ahead before the beat.
-        const std::int64_t soonest = now + (next.clickOnJack ? 0 : soundServerStartLeadNs);
-        std::int64_t from = std::max(proposal.atNs, soonest);
-        if (proposal.atNs > 0 && proposal.atNs < soonest && next.source == BeatSource::LinkSession) {
-            // A peer's start heard after its bar line had passed (or too close to it): the session plays
-            // on, and the click joins it on its next bar line from there, not on whatever beat comes next.
+        std::int64_t from = std::max(proposal.atNs, now);
+        if (proposal.atNs > 0 && proposal.atNs < now && next.source == BeatSource::LinkSession) {
+            // A peer's start heard after its bar line had passed: the session plays on, and the click
+            // joins it on its next bar line from there, not on whatever beat comes next.
             const BeatTimeline& beats = next.timeline;
             // (firstStepAfter(t - 1): the first beat at or after t, of any sign.)
             const std::int64_t startBeat = beats.firstStepAfter(proposal.atNs - 1);
             const std::int64_t bars =
-                (beats.firstStepAfter(soonest - 1) - startBeat + BeatTimeline::sessionBar - 1) /
+                (beats.firstStepAfter(now - 1) - startBeat + BeatTimeline::sessionBar - 1) /
                 BeatTimeline::sessionBar;
             from = beats.stepNs(startBeat + bars * BeatTimeline::sessionBar);
         }
-        if (proposal.fresh && userBeats) {
-            // A fresh count: its first beat one beat after the press (or the Start ahead), and no sooner.
-            BeatTimeline fresh{
-                .bpmNum = m_userNum, .bpmDen = m_userDen, .originNs = std::max(proposal.atNs, now)};
-            fresh.originNs = std::max(fresh.originNs, soonest - (fresh.stepNs(1) - fresh.stepNs(0)));
-            next.timeline = fresh;
-            from = fresh.stepNs(1);
-        }
+        if (proposal.fresh && userBeats)
+            next.timeline = {.bpmNum = m_userNum, .bpmDen = m_userDen, .originNs = from};
         next.running = true;
         placeStart(next, from);
         break;

@@ -106,8 +106,7 @@ struct BeatProposal {
 //    source had it, and the ones after follow the user's tempo. A source taken up keeps the beats in
 //    force until it proposes its own.
 //  - Start from stopped on the user's beats starts a fresh beat, its first one beat after the press;
-//    from idle, or on a followed source's beats, the first click falls on the running beats' next. With
-//    the click on the sound server, that first beat is never sooner than soundServerStartLeadNs.
+//    from idle, or on a followed source's beats, the first click falls on the running beats' next.
 //  - Bars: on the user's beats, beat 1 is the first beat after Start; a Link session's bar lines are its
 //    timeline's (every sessionBar beats from its beat 0, with the user's beats a bar); a transport's are
 //    its master's, with the master's beats a bar. A count-in of N bars plays before the song's first
@@ -119,11 +118,6 @@ public:
     using Listener = std::function<void(const BeatSnapshot&)>;
 
     explicit BeatOwner(int bpm = 120, Clock clock = &monotonicNs);
-
-    // The soonest a Start's first beat falls while the click sounds through the sound server: its stream
-    // is started, timed and written ahead within about 200 ms of the press (more on a busy machine). A
-    // beat sooner than that would be lost or heard off the grid, while the MIDI clock plays it.
-    static constexpr std::int64_t soundServerStartLeadNs = 300'000'000;
 
     // Applies the rule; true when the snapshot changed (and was handed on).
     bool propose(const BeatProposal& proposal);

@@ -296,27 +296,6 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 0,
                 0},
-        // The sound server's click cannot place a first beat 200 ms after the press: the one after it.
-        BarCase{"a_start_from_idle_skips_a_beat_too_close_for_the_sound_server",
-                {{2300 * ms, BeatProposal::start(false), true}},
-                3000 * ms,
-                3000 * ms,
-                3000 * ms,
-                0},
-        // A fresh count at 300 bpm begins 300 ms after the press, not a 200 ms beat after it.
-        BarCase{"a_fresh_start_at_a_fast_tempo_waits_for_the_sound_server",
-                {{second, BeatProposal::tempo(300), true}, {2 * second, BeatProposal::start(true), true}},
-                2300 * ms,
-                2300 * ms,
-                2300 * ms,
-                0},
-        // JACK's click needs no such wait.
-        BarCase{"a_click_on_jack_starts_on_the_next_beat",
-                {{second, BeatProposal::route(true), true}, {2300 * ms, BeatProposal::start(false), true}},
-                2500 * ms,
-                2500 * ms,
-                2500 * ms,
-                0},
         // Figures no metronome offers are refused.
         BarCase{"a_meter_out_of_range_is_refused",
                 {{second, BeatProposal::bars(Meter::bar(13)), false}},
