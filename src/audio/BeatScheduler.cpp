@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace pendrel::audio {
 
@@ -112,15 +113,20 @@ bool BeatScheduler::clickSoundingAt(std::int64_t frame) const {
     return frame < m_lastClickStart + playedFrames(m_lastVoice);
 }
 
-std::int64_t BeatScheduler::seek(std::int64_t frame) {
+std::int64_t BeatScheduler::seek(std::int64_t frame, bool keepUnheard) {
     std::int64_t dropped = 0;
+    m_lateBeat = -1;
     if (frame > m_position) {
         for (std::int64_t at = beatStart(m_nextBeat); at < frame; at = beatStart(++m_nextBeat))
             dropped += m_sounding ? 1 : 0;
     } else if (frame < m_position) {
         // What was rendered from here on is gone; a click begun there never started for the listener,
         // and one begun before goes on sounding into what is rendered afresh.
+        std::int64_t unheard = -1; // the last beat whose click began in what is thrown away
         if (m_lastClickStart >= frame) {
+            for (std::size_t i = 0; i < m_recentStarts.size(); ++i)
+                if (m_recentStarts[i] >= frame)
+                    unheard = std::max(unheard, m_recentBeats[i]);
             m_lastClickStart = std::numeric_limits<std::int64_t>::min() / 2;
             m_lastBeatStarted = std::numeric_limits<std::int64_t>::min();
             for (std::size_t i = 0; i < m_recentStarts.size(); ++i) {
@@ -138,6 +144,8 @@ std::int64_t BeatScheduler::seek(std::int64_t frame) {
                                       [frame](const Click& c) { return c.frame >= frame; }),
                        m_clicks.end());
         m_nextBeat = firstBeatAtOrAfter(frame);
+        if (keepUnheard && unheard >= 0 && unheard < m_nextBeat && unheard > m_lastBeatStarted)
+            m_lateBeat = unheard;
     }
     m_position = frame;
     return dropped;
@@ -168,6 +176,12 @@ void BeatScheduler::render(std::int16_t* out, std::int64_t frames) {
         m_playRequested = false;
         if (!clickSoundingAt(begin))
             startClick(begin, -1, tempo::Voice::Normal);
+    }
+    if (m_lateBeat >= 0) {
+        const std::int64_t beat = std::exchange(m_lateBeat, -1);
+        const tempo::Voice voice = m_meter.voiceAt(beat - m_barStep);
+        if (m_sounding && beat >= m_firstStep && voice != tempo::Voice::Silent && !clickSoundingAt(begin))
+            startClick(begin, beat, voice);
     }
     for (std::int64_t at = beatStart(m_nextBeat); at < end; at = beatStart(++m_nextBeat)) {
         // A grid laid again a little later finds the beat it last started still ahead of it.

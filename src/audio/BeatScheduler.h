@@ -76,8 +76,10 @@ public:
     // Moves the render position to `frame` without rendering. Forward, it steps over a stretch the
     // listener can no longer hear (a stall): the sounding beats in it are dropped, not played late, and
     // their number is returned. Backward, it rewinds over a stretch that was rendered but thrown away
-    // unheard, to be rendered afresh.
-    std::int64_t seek(std::int64_t frame);
+    // unheard, to be rendered afresh. With keepUnheard (after moveGrid put the same beats a little
+    // earlier), a beat whose click was thrown away unheard but whose place now lies before `frame`
+    // starts at `frame`: late, not lost.
+    std::int64_t seek(std::int64_t frame, bool keepUnheard = false);
 
     // Appends the clicks started since the last call to `out` and forgets them.
     void takeClicks(std::vector<Click>& out);
@@ -117,6 +119,7 @@ private:
     std::array<std::int64_t, 4> m_recentBeats{};
     std::array<tempo::Voice, 4> m_recentVoices{};
     std::int64_t m_lastBeatStarted; // of the beats in force: none before it is started again
+    std::int64_t m_lateBeat = -1;   // a beat to start at the next rendered frame (see seek)
     std::size_t m_nextRecent = 0;
     std::int64_t m_skippedBeats = 0;
     std::vector<Click> m_clicks;

@@ -303,6 +303,9 @@ void ClickRun::realign() {
         layGrid(verdict.originFrame);
     else if (regrid)
         m_scheduler->moveGrid(verdict.originFrame);
+    // The same beats put a little earlier (not a stall's resync, whose beats are dropped): one the
+    // correction moved from the rewritten frames to before them is played late rather than lost.
+    const bool keepUnheard = regrid && !m_gridStale && !m_resyncing;
     if (m_quietUntilChecked) {
         m_quietUntilChecked = false;
         m_scheduler->setSounding(true);
@@ -317,7 +320,7 @@ void ClickRun::realign() {
     m_rechecking = false;
     armRecheck(confirm ? StreamTiming::confirmUs : StreamTiming::recheckUs);
     if (rewrite) {
-        rewriteFrom(*at + lead());
+        rewriteFrom(*at + lead(), keepUnheard);
     } else {
         // The estimate was right: the clicks already written keep their place; only their times of
         // being heard are put right.
@@ -398,11 +401,11 @@ void ClickRun::fill(std::size_t bytes) {
     ask();
 }
 
-void ClickRun::rewriteFrom(std::int64_t frame) {
+void ClickRun::rewriteFrom(std::int64_t frame, bool keepUnheard) {
     // Everything from `frame` on is rendered afresh and written over what was queued there; what lies
     // before it is left alone, so a click already sounding goes on without a seam.
     const std::int64_t queuedTo = m_scheduler->position();
-    m_droppedBeats += m_scheduler->seek(frame);
+    m_droppedBeats += m_scheduler->seek(frame, keepUnheard);
     std::erase_if(m_pending, [frame](const PendingClick& c) { return c.frame >= frame; });
     for (PendingClick& click : m_pending)
         click.dueUs = dueOf(click.frame);

@@ -123,7 +123,7 @@ private:
     void cork(bool on);
     void countGlitch(std::uint64_t now);
     void fill(std::size_t bytes);
-    void rewriteFrom(std::int64_t frame);
+    void rewriteFrom(std::int64_t frame, bool keepUnheard = false);
     void renderAndWrite(std::int64_t frames);
     void scheduleClicks();
     void armHeard();

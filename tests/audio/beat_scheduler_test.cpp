@@ -401,6 +401,32 @@ TEST(Scheduler, rewinding_into_a_sounding_click_renders_the_same_stream_again) {
     EXPECT_TRUE(std::equal(again.begin(), again.end(), expected.begin() + 13'000));
 }
 
+// A fresh measure of the stream's timing puts the same beats 800 frames earlier, after beat 2's click
+// was rendered 300 frames past the point the rewrite starts from: that click was thrown away unheard.
+// Corrected, beat 2 starts where the rewrite does, late rather than lost; after a stall's resync, which
+// drops the beats it overran, it does not.
+TEST(Scheduler, a_beat_the_grid_moved_before_the_rewrite_is_played_late_not_lost) {
+    const int rate = 48000, bpm = 240; // beats every 12000 frames
+    for (const bool keepUnheard : {true, false}) {
+        BeatScheduler s(rate, 1, rampClick(3000));
+        s.setTempo(bpm, 1, 0);
+        s.setSounding(true);
+        renderFrames(s, 30'000, 500); // beats 1 and 2 at 12000 and 24000
+        s.moveGrid(-800);             // beat 2 now at 23200
+        EXPECT_EQ(s.seek(23'700, keepUnheard), 0);
+        const auto clicks = renderFrames(s, 30'000, 700);
+        ASSERT_FALSE(clicks.empty());
+        if (keepUnheard) {
+            EXPECT_EQ(clicks[0].beat, 2);
+            EXPECT_EQ(clicks[0].frame, 23'700);
+            ASSERT_GE(clicks.size(), 2u);
+            EXPECT_EQ(clicks[1].frame, 35'200); // and the beats after on the corrected grid
+        } else {
+            EXPECT_EQ(clicks[0].beat, 3);
+        }
+    }
+}
+
 } // namespace
 
 // Bars and steps: each step sounds the meter's voice for its place from the bar line, at the exact frame

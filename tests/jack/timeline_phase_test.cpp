@@ -30,6 +30,7 @@ namespace {
 
 constexpr int rate = graphRate;
 constexpr std::int64_t toleranceFrames = 96;
+constexpr std::int64_t startToleranceFrames = 1024 + toleranceFrames; // the graph's quantum here
 
 } // namespace
 
@@ -75,10 +76,14 @@ TEST_P(TimelinePhase, every_beat_of_the_midi_clock_lies_on_a_click_of_the_sound_
     std::printf("%d bpm: beats %s\nclick minus clock, frames: %s\n", bpm, join(beats).c_str(),
                 join(offsets).c_str());
     ASSERT_GE(beats.size(), 5u);
-    for (std::int64_t off : offsets) {
-        EXPECT_LE(std::abs(off), toleranceFrames) << join(offsets);
+    // The first beat is heard, not lost: it may come before the stream's first timing answer, which puts
+    // the click's start right to the frame only from the next write on, so it may lie up to a
+    // processing cycle off.
+    EXPECT_LE(std::abs(offsets[0]), startToleranceFrames) << join(offsets);
+    for (std::size_t i = 1; i < offsets.size(); ++i) {
+        EXPECT_LE(std::abs(offsets[i]), toleranceFrames) << join(offsets);
         // One timeline: the distance does not drift from beat to beat.
-        EXPECT_LE(std::abs(off - offsets[0]), 2) << join(offsets);
+        EXPECT_LE(std::abs(offsets[i] - offsets[1]), 2) << join(offsets);
     }
 }
 
