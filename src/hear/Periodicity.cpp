@@ -225,7 +225,7 @@ enum Feature {
     featureCount
 };
 
-constexpr std::array<double, featureCount> weights = {2.81, 2.20, 1.07, 0.61, 1.37, 1.27, 1.34, 0.79};
+constexpr std::array<double, featureCount> weights = {4.34, 4.55, 1.20, 1.96, 2.43, 0.82, 1.41, 1.22};
 
 std::array<double, featureCount> features(const Curves& curves, double period) {
     const LagStatistics::Correlations& c = curves.c;
@@ -297,10 +297,9 @@ double finePeriod(const std::vector<double>& r, double period) {
 
 } // namespace
 
-TempoEstimate chooseTempo(const LagStatistics::Correlations& c, double frameRate) {
-    TempoEstimate none;
+std::vector<BeatCandidate> beatCandidates(const LagStatistics::Correlations& c, double frameRate) {
     if (c.silent || double(c.frames) < leastSeconds * frameRate)
-        return none;
+        return {};
     const Curves curves{.c = c, .frameRate = frameRate};
     const double shortest = 60.0 * frameRate / fastestBpm;
     const double longest = std::min(60.0 * frameRate / slowestBpm, curves.combLags());
@@ -314,7 +313,7 @@ TempoEstimate chooseTempo(const LagStatistics::Correlations& c, double frameRate
         combs.push_back(curves.comb(period));
     }
     if (periods.size() < 3)
-        return none;
+        return {};
     std::vector<std::size_t> peaks;
     for (std::size_t i = 0; i < periods.size(); ++i) {
         const bool left = i == 0 || combs[i] >= combs[i - 1];
@@ -329,21 +328,32 @@ TempoEstimate chooseTempo(const LagStatistics::Correlations& c, double frameRate
     if (peaks.size() > 8)
         peaks.resize(8);
 
-    struct Candidate {
-        double period = 0.0;
-        double score = -1e300;
-    };
-    Candidate chosen;
+    std::vector<BeatCandidate> candidates;
     for (const std::size_t i : peaks) {
-        const double period = periods[i];
-        const double s = score(features(curves, period));
-        if (s > chosen.score)
-            chosen = {.period = period, .score = s};
+        const std::array<double, featureCount> f = features(curves, periods[i]);
+        candidates.push_back(
+            {.period = periods[i], .bpm = bpmOf(periods[i], frameRate), .cues = {f.begin(), f.end()}});
     }
-    if (chosen.period <= 0.0)
-        return none;
+    return candidates;
+}
 
-    const double period = finePeriod(c.all, chosen.period);
+TempoEstimate chooseTempo(const LagStatistics::Correlations& c, double frameRate) {
+    TempoEstimate none;
+    double chosen = 0.0;
+    double best = -1e300;
+    for (const BeatCandidate& candidate : beatCandidates(c, frameRate)) {
+        std::array<double, featureCount> f{};
+        std::copy(candidate.cues.begin(), candidate.cues.end(), f.begin());
+        if (const double s = score(f); s > best) {
+            best = s;
+            chosen = candidate.period;
+        }
+    }
+    if (chosen <= 0.0)
+        return none;
+    const Curves curves{.c = c, .frameRate = frameRate};
+
+    const double period = finePeriod(c.all, chosen);
     const double regularity = curves.comb(period);
     TempoEstimate estimate;
     estimate.confidence = std::clamp((regularity - 0.05) / 0.45, 0.0, 1.0);

@@ -55,8 +55,19 @@ private:
     std::size_t m_count = 0;
 };
 
+// A period the comb finds the onsets recurring at, with the cues that tell whether it is the beat
+// rather than its multiple or fraction (see Periodicity.cpp), in the order their weights have.
+struct BeatCandidate {
+    double period = 0.0; // frames
+    double bpm = 0.0;
+    std::vector<double> cues;
+};
+
+// The comb's strongest peaks, strongest first, each with its cues. Empty where no tempo can be told.
+std::vector<BeatCandidate> beatCandidates(const LagStatistics::Correlations& correlations, double frameRate);
+
 // The tempo the correlations tell, at `frameRate` frames a second: the beat's period chosen among its
-// multiples and fractions, then fitted to a fraction of a frame over every lag held.
+// multiples and fractions by the weighed cues, then fitted to a fraction of a frame over every lag held.
 TempoEstimate chooseTempo(const LagStatistics::Correlations& correlations, double frameRate);
 
 } // namespace pendrel::hear
