@@ -37,16 +37,25 @@ SHORTEST = 30
 STEADY = 0.005  # tempo events this close to each other are one tempo written again
 FORMAT = "flac"
 LEVEL = -1
-GRIDDED = 0.5  # the share of onsets gridShare finds for a song that keeps to its tempo map
+GRIDDED = 0.5  # the least gridShare of a song that keeps to its tempo map: notes at random give 0.25
 DEFAULT_TEMPO = 500_000  # µs a quarter, where a file sets none
 
 
-def candidateVersion(package):
-    show = subprocess.run(["apt-cache", "show", "--no-all-versions", package], capture_output=True, text=True)
+def candidateVersions():
+    """The version apt would fetch of each package, asked once: apt-cache takes seconds a call."""
+    show = subprocess.run(["apt-cache", "show", "--no-all-versions", *PACKAGES], capture_output=True,
+                          text=True)
+    versions, package = {}, None
     for line in show.stdout.splitlines():
-        if line.startswith("Version:"):
-            return line.split(":", 1)[1].strip()
-    sys.exit(f"outside.py: apt knows no {package} (run apt-get update)")
+        if line.startswith("Package:"):
+            package = line.split(":", 1)[1].strip()
+        elif line.startswith("Version:") and package in PACKAGES:
+            versions[package] = line.split(":", 1)[1].strip()
+    missing = [package for package in PACKAGES if package not in versions]
+    if missing:
+        sys.exit(f"outside.py: apt knows no {', '.join(missing)} "
+                 "(scripts/setup.sh --bench runs apt-get update)")
+    return {package: versions[package] for package in PACKAGES}
 
 
 def stamp(versions):
@@ -79,13 +88,61 @@ def _varLen(data, pos):
             return value, pos
 
 
+def _tracks(data):
+    """The track chunks of a standard MIDI file."""
+    pos = 8 + struct.unpack_from(">I", data, 4)[0]
+    while pos + 8 <= len(data):
+        kind, size = struct.unpack_from(">4sI", data, pos)
+        if kind == b"MTrk":
+            yield data[pos + 8:pos + 8 + size]
+        pos += 8 + size
+
+
+def _events(track):
+    """(tick, offset, status, data) of each event of a track; a meta event's status is 0xFF00 + its kind."""
+    pos, tick, running = 0, 0, 0
+    while pos < len(track):
+        start = pos
+        delta, pos = _varLen(track, pos)
+        tick += delta
+        status = track[pos]
+        if status in (0xFF, 0xF0, 0xF7):
+            if status == 0xFF:
+                status = 0xFF00 + track[pos + 1]
+                pos += 1
+            size, pos = _varLen(track, pos + 1)
+            yield tick, start, status, track[pos:pos + size]
+            pos += size
+            if status == 0xFF2F:
+                return
+            continue
+        # a data byte first: the status of the event before goes on (running status)
+        if status & 0x80:
+            running = status
+            pos += 1
+        size = 1 if running & 0xF0 in (0xC0, 0xD0) else 2
+        yield tick, start, running, track[pos:pos + size]
+        pos += size
+
+
+def cut(data, lastTick):
+    """The MIDI file with every event after lastTick left out, so FluidSynth plays no more than is kept."""
+    out = bytearray(data[:8 + struct.unpack_from(">I", data, 4)[0]])
+    for track in _tracks(data):
+        end = next((start for tick, start, status, _ in _events(track)
+                    if tick > lastTick or status == 0xFF2F), len(track))
+        body = track[:end] + b"\x00\xff\x2f\x00"
+        out += b"MTrk" + struct.pack(">I", len(body)) + body
+    return bytes(out)
+
+
 class Song:
     """What the benchmark needs of a standard MIDI file: its tempo map, meters, notes and length."""
 
     def __init__(self, data):
         if data[:4] != b"MThd":
             raise ValueError("not a standard MIDI file" + (" (MUS)" if data[:4] == b"MUS\x1a" else ""))
-        length, fmt, _tracks, division = struct.unpack_from(">IHHH", data, 4)
+        fmt, division = struct.unpack_from(">H2xH", data, 8)
         if division & 0x8000:
             raise ValueError("time in SMPTE frames, not in quarter notes")
         if fmt == 2:
@@ -95,46 +152,27 @@ class Song:
         self.meters = []  # (tick, "n/d")
         self.notes = []  # (tick, channel) of each note-on
         self.lastTick = 0
-        pos = 8 + length
-        while pos + 8 <= len(data):
-            kind, size = struct.unpack_from(">4sI", data, pos)
-            if kind == b"MTrk":
-                self._readTrack(data[pos + 8:pos + 8 + size])
-            pos += 8 + size
+        for track in _tracks(data):
+            for tick, _start, status, body in _events(track):
+                if status == 0xFF51 and len(body) == 3:
+                    self.tempos.append((tick, int.from_bytes(body, "big")))
+                elif status == 0xFF58 and len(body) >= 2:
+                    self.meters.append((tick, f"{body[0]}/{2 ** body[1]}"))
+                elif status < 0xF0 and status & 0xF0 == 0x90 and len(body) == 2 and body[1] > 0:
+                    self.notes.append((tick, status & 0x0F))
+                if status < 0xF0 and status & 0xF0 in (0x80, 0x90):
+                    self.lastTick = max(self.lastTick, tick)
         self.tempos.sort()
         if not self.tempos or self.tempos[0][0] > 0:
             self.tempos.insert(0, (0, DEFAULT_TEMPO))
 
-    def _readTrack(self, track):
-        pos, tick, running = 0, 0, 0
-        while pos < len(track):
-            delta, pos = _varLen(track, pos)
-            tick += delta
-            if track[pos] in (0xFF, 0xF0, 0xF7):
-                kind = track[pos]
-                if kind == 0xFF:
-                    kind = track[pos + 1]
-                    pos += 1
-                size, pos = _varLen(track, pos + 1)
-                body = track[pos:pos + size]
-                pos += size
-                if kind == 0x51 and size == 3:
-                    self.tempos.append((tick, int.from_bytes(body, "big")))
-                elif kind == 0x58 and size >= 2:
-                    self.meters.append((tick, f"{body[0]}/{2 ** body[1]}"))
-                elif kind == 0x2F:
-                    break
-                continue
-            # a data byte first: the status of the event before goes on (running status)
-            if track[pos] & 0x80:
-                running = track[pos]
-                pos += 1
-            high, channel = running & 0xF0, running & 0x0F
-            if high == 0x90 and track[pos + 1] > 0:
-                self.notes.append((tick, channel))
-            if high in (0x80, 0x90):
-                self.lastTick = max(self.lastTick, tick)
-            pos += 1 if high in (0xC0, 0xD0) else 2
+    def tickAt(self, seconds):
+        fromTick, micros = self.tempos[0]
+        for nextTick, nextMicros in self.tempos[1:]:
+            if self.seconds(nextTick) >= seconds:
+                break
+            fromTick, micros = nextTick, nextMicros
+        return fromTick + round((seconds - self.seconds(fromTick)) * 1e6 * self.ticksPerQuarter / micros)
 
     def seconds(self, tick):
         total, (fromTick, micros) = 0.0, self.tempos[0]
@@ -177,7 +215,8 @@ class Song:
             step = self.ticksPerQuarter / parts
             phases = collections.Counter(round(tick % step) for tick in onsets).most_common(4)
             for phase, _ in phases:
-                near = sum(1 for tick in onsets if abs((tick - phase + step / 2) % step - step / 2) <= step / 8)
+                near = sum(1 for tick in onsets
+                           if abs((tick - phase + step / 2) % step - step / 2) <= step / 8)
                 best = max(best, near / len(onsets))
         return best
 
@@ -187,8 +226,8 @@ class Song:
 
 
 def judge(data):
-    """(true tempo, meter, has drums, seconds rendered, whole length) of a song kept, or the reason it is
-    dropped, as a string."""
+    """(true tempo, meter, has drums, seconds rendered, whole length, the MIDI file to play) of a song kept,
+    or the reason it is dropped, as a string."""
     try:
         song = Song(data)
     except (ValueError, IndexError, struct.error) as error:
@@ -206,10 +245,13 @@ def judge(data):
     # a converter that writes notes at a fixed clock (MUS's 140 a second) leaves a tempo map of its own
     grid = song.gridShare(end)
     if grid < GRIDDED:
-        return f"its notes keep to no grid of the quarter (at best {100 * grid:.0f} %): the tempo map is a clock"
+        return (f"its notes keep to no grid of the quarter (at best {100 * grid:.0f} %): "
+                "the tempo map is a converter's clock")
     # averaged over the time each holds, as render.py does for a song that wanders
     tempo = sum(held * bpm for held, bpm in tempos) / sum(held for held, _ in tempos)
-    return tempo, song.metersUntil(end), song.drumsUntil(end), end, whole
+    # a song can run for half an hour: FluidSynth plays it to a little past the cut, not to its end
+    played = cut(data, song.tickAt(LONGEST + 2)) if whole > LONGEST else data
+    return tempo, song.metersUntil(end), song.drumsUntil(end), end, whole, played
 
 
 def unpack(package, version, scratch, out):
@@ -238,7 +280,7 @@ def ensure(out, jobs=2, force=False):
     """Renders the set into out unless it is there already, from these sources and package versions."""
     out = Path(out)
     stampFile = out / "stamp"
-    versions = {package: candidateVersion(package) for package in PACKAGES}
+    versions = candidateVersions()
     sources = stamp(versions)
     if not force and stampFile.exists() and stampFile.read_text().strip() == sources \
             and (out / "manifest.tsv").exists():
@@ -266,14 +308,15 @@ def ensure(out, jobs=2, force=False):
                     dropped.append([name, origin, verdict])
                     continue
                 (out / "midi" / f"{name}.mid").write_bytes(data)
+                (scratch / f"{name}.mid").write_bytes(verdict[-1])
                 kept.append((name, origin, verdict))
         print(f"songs written by others: rendering {len(kept)} songs into {out} "
               f"({len(dropped)} left out, see dropped.tsv)", flush=True)
 
         def play(song):
-            name, origin, (tempo, meter, drums, end, whole) = song
-            seconds = render.renderMidi(out / "midi" / f"{name}.mid", out / f"{name}.{FORMAT}", FORMAT,
-                                        LEVEL, scratch, cut=LONGEST if whole > LONGEST else None)
+            name, origin, (tempo, meter, drums, _end, whole, _played) = song
+            seconds = render.renderMidi(scratch / f"{name}.mid", out / f"{name}.{FORMAT}", FORMAT, LEVEL,
+                                        scratch, cut=LONGEST if whole > LONGEST else None)
             style = origin + ("" if drums else ", no drums")
             if whole > LONGEST:
                 style += f", first {LONGEST} s of {whole:.0f}"
