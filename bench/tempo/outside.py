@@ -23,6 +23,7 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
+import midi  # noqa: E402
 import render  # noqa: E402
 
 # package: (licence, the files that hold its music)
@@ -31,7 +32,7 @@ PACKAGES = {
     "planetblupi-music-midi": ("GPL-3+", ["usr/share/planetblupi/music/*.mid"]),
     "openttd-openmsx": ("GPL-2", ["usr/share/games/openttd/baseset/openmsx/*.mid"]),
 }
-SOURCES = ["outside.py", "render.py"]
+SOURCES = ["outside.py", "render.py", "midi.py"]
 LONGEST = 120  # seconds rendered of each song: the estimate reads the whole file
 SHORTEST = 30
 STEADY = 0.005  # tempo events this close to each other are one tempo written again
@@ -78,7 +79,7 @@ def wadMidis(path):
             yield name, data[offset:offset + size]
 
 
-def _varLen(data, pos):
+def _readVarLen(data, pos):
     value = 0
     while True:
         byte = data[pos]
@@ -103,14 +104,14 @@ def _events(track):
     pos, tick, running = 0, 0, 0
     while pos < len(track):
         start = pos
-        delta, pos = _varLen(track, pos)
+        delta, pos = _readVarLen(track, pos)
         tick += delta
         status = track[pos]
         if status in (0xFF, 0xF0, 0xF7):
             if status == 0xFF:
                 status = 0xFF00 + track[pos + 1]
                 pos += 1
-            size, pos = _varLen(track, pos + 1)
+            size, pos = _readVarLen(track, pos + 1)
             yield tick, start, status, track[pos:pos + size]
             pos += size
             if status == 0xFF2F:
@@ -129,9 +130,18 @@ def cut(data, lastTick):
     """The MIDI file with every event after lastTick left out, so FluidSynth plays no more than is kept."""
     out = bytearray(data[:8 + struct.unpack_from(">I", data, 4)[0]])
     for track in _tracks(data):
-        end = next((start for tick, start, status, _ in _events(track)
-                    if tick > lastTick or status == 0xFF2F), len(track))
-        body = track[:end] + b"\x00\xff\x2f\x00"
+        end, tick, channels = len(track), 0, set()
+        for at, start, status, _ in _events(track):
+            if at > lastTick or status == 0xFF2F:
+                end = start
+                break
+            tick = at
+            if status < 0xF0:
+                channels.add(status & 0x0F)
+        # FluidSynth renders until every voice is quiet: a note still held would sound for ever
+        release = b"".join(bytes([0xB0 | channel, 64, 0, 0, 0xB0 | channel, 123, 0, 0])
+                           for channel in sorted(channels))
+        body = track[:end] + midi._varLen(lastTick - tick) + release + b"\xff\x2f\x00"
         out += b"MTrk" + struct.pack(">I", len(body)) + body
     return bytes(out)
 
@@ -162,7 +172,8 @@ class Song:
                     self.notes.append((tick, status & 0x0F))
                 if status < 0xF0 and status & 0xF0 in (0x80, 0x90):
                     self.lastTick = max(self.lastTick, tick)
-        self.tempos.sort()
+        # by tick alone: of two tempos at one tick, the one written later is the one that plays
+        self.tempos.sort(key=lambda event: event[0])
         if not self.tempos or self.tempos[0][0] > 0:
             self.tempos.insert(0, (0, DEFAULT_TEMPO))
 
@@ -315,8 +326,9 @@ def ensure(out, jobs=2, force=False):
 
         def play(song):
             name, origin, (tempo, meter, drums, _end, whole, _played) = song
+            # cut a shorter song too: FluidSynth plays the last notes' release past the end
             seconds = render.renderMidi(scratch / f"{name}.mid", out / f"{name}.{FORMAT}", FORMAT, LEVEL,
-                                        scratch, cut=LONGEST if whole > LONGEST else None)
+                                        scratch, cut=LONGEST)
             style = origin + ("" if drums else ", no drums")
             if whole > LONGEST:
                 style += f", first {LONGEST} s of {whole:.0f}"
