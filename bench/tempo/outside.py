@@ -232,8 +232,10 @@ class Song:
         return best
 
     def drumsUntil(self, end):
-        # General MIDI's channel 10 is the drum kit: the part that gives a beat
-        return any(channel == 9 and self.seconds(tick) < end for tick, channel in self.notes)
+        """Whether channel 10, General MIDI's drum kit, plays a beat: a note a bar (of four quarters) or
+        more, where a few cymbal strokes are no beat."""
+        strokes = sum(1 for tick, channel in self.notes if channel == 9 and self.seconds(tick) < end)
+        return strokes >= self.tickAt(end) / (4 * self.ticksPerQuarter)
 
 
 def judge(data):
