@@ -33,5 +33,10 @@ echo "== start-up"
 if echo tempo | grep -qE "${BENCH_FILTER:-.}"; then
     echo "== tempo"
     python3 "$here/../bench/tempo/run.py" --pendrel "$build/src/cli/pendrel-calc" --set "$build/evalset" || status=1
+    # Pendrel's weights were fitted on the composed songs: songs written by others, from the MIDI music of
+    # Debian packages (fetched, not installed), are the set it has never seen.
+    echo "== tempo, songs written by others"
+    python3 "$here/../bench/tempo/run.py" --pendrel "$build/src/cli/pendrel-calc" --outside \
+        --set "$build/evalset-outside" || status=1
 fi
 exit $status

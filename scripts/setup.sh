@@ -68,11 +68,19 @@ for p in "${packages[@]}"; do
     fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+# The benchmark's songs written by others (bench/tempo/outside.py) come from packages that it fetches with
+# `apt-get download` and never installs: apt's lists must know them.
+stale_lists=false
+if [ "${1:-}" = "--bench" ]; then
+    read -ra songs <<< "$(python3 "$(dirname "$0")/../bench/tempo/outside.py" --packages)"
+    known=$(apt-cache show --no-all-versions "${songs[@]}" 2> /dev/null | grep -c '^Package:' || true)
+    [ "$known" -eq "${#songs[@]}" ] || stale_lists=true
+fi
+
+if [ ${#missing[@]} -eq 0 ] && ! $stale_lists; then
     exit 0
 fi
 
-echo "Installing: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
     sudo=()
 else
@@ -81,4 +89,7 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 echo "jackd2 jackd/tweak_rt_limits boolean false" | "${sudo[@]}" debconf-set-selections
 "${sudo[@]}" apt-get update
-"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi

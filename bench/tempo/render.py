@@ -63,29 +63,26 @@ def run(cmd):
     subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 
 
-def renderSong(song, out, scratch):
-    kind, rate, channels = parseFormat(song.fmt)
-    name = f"{song.name}.{kind}"
-    mid = out / "midi" / f"{song.name}.mid"
-    # in quarter notes a minute as the file holds it, in whole microseconds a quarter: 133.33 is 133.32985…
-    tempo = compose.Composer(song).compose(str(mid))
-    raw = scratch / f"{song.name}.raw.wav"
+def renderMidi(mid, target, fmt, level, scratch, cut=None):
+    """Plays mid through FluidSynth and writes target in fmt (see parseFormat), normalised to level dB and
+    cut to its first `cut` seconds where given. Returns the file's length in seconds."""
+    kind, rate, channels = parseFormat(fmt)
+    raw = scratch / f"{target.stem}.raw.wav"
     run(["fluidsynth", "-n", "-i", "-q", "-F", str(raw), "-O", "float", "-T", "wav", "-r", "44100",
          "-g", "0.5", SOUND_FONT, str(mid)])
     # -R: sox's dither repeats from run to run, so a render is the same file every time
     shape = ["-c", str(channels), "-r", str(rate)]
-    level = ["gain", "-n", str(song.level)]
-    target = out / name
+    effects = (["trim", "0", str(cut)] if cut else []) + ["gain", "-n", str(level)]
     if kind == "opus":
-        pcm = scratch / f"{song.name}.wav"
-        run(["sox", "-R", str(raw), "-b", "16", *shape, str(pcm), *level])
+        pcm = scratch / f"{target.stem}.wav"
+        run(["sox", "-R", str(raw), "-b", "16", *shape, str(pcm), *effects])
         # a fixed stream serial: opusenc picks a random one, and the file would differ from run to run
         bitrate = "96" if channels == 2 else "48"
         run(["opusenc", "--quiet", "--serial", "1", "--bitrate", bitrate, str(pcm), str(target)])
     else:
         options = {"wav": ["-b", "16"], "flac": ["-b", "24" if rate > 44100 else "16"],
                    "ogg": ["-C", "5"], "mp3": ["-C", "192" if channels == 2 else "96"]}[kind]
-        run(["sox", "-R", str(raw), *options, *shape, str(target), *level])
+        run(["sox", "-R", str(raw), *options, *shape, str(target), *effects])
     raw.unlink()
     # soxi cannot open Opus: take the length from the PCM it was encoded from
     measured = pcm if kind == "opus" else target
@@ -93,6 +90,16 @@ def renderSong(song, out, scratch):
                                    text=True).stdout.strip())
     if kind == "opus":
         pcm.unlink()
+    return seconds
+
+
+def renderSong(song, out, scratch):
+    kind, _rate, _channels = parseFormat(song.fmt)
+    name = f"{song.name}.{kind}"
+    mid = out / "midi" / f"{song.name}.mid"
+    # in quarter notes a minute as the file holds it, in whole microseconds a quarter: 133.33 is 133.32985…
+    tempo = compose.Composer(song).compose(str(mid))
+    seconds = renderMidi(mid, out / name, song.fmt, song.level, scratch)
     return [name, f"{tempo:.3f}", styleText(song),
             f"{song.style.meter[0]}/{song.style.meter[1]}", f"{seconds:.1f}", song.fmt]
 

@@ -22,6 +22,7 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
+import outside  # noqa: E402
 import render  # noqa: E402
 
 OCTAVES = (1, 2, 0.5, 3, 1 / 3)
@@ -185,11 +186,17 @@ def main():
     parser.add_argument("--pendrel", default="build/src/cli/pendrel-calc", help="the pendrel-calc to run")
     parser.add_argument("--set", dest="folder", type=Path, default=Path("build/evalset"),
                         help="the tempo set's folder: rendered there when missing or out of date")
+    parser.add_argument("--outside", action="store_true",
+                        help="the set is the songs written by others (outside.py), not the composed ones")
     parser.add_argument("--tools", default="pendrel,aubio,essentia", help="which tools to run")
     parser.add_argument("--no-details", action="store_true", help="leave out the table of every file")
     args = parser.parse_args()
 
-    render.ensure(args.folder)
+    if not args.outside and (args.folder / "packages.tsv").exists():
+        # render.py would empty the folder for the composed songs
+        sys.exit(f"run.py: {args.folder} holds the songs written by others: add --outside")
+    (outside if args.outside else render).ensure(args.folder)
+    title = "Songs written by others" if args.outside else "Tempo set"
     rows = [line.rstrip("\n").split("\t") for line in (args.folder / "manifest.tsv").open()][1:]
     files = [Path(os.path.realpath(args.folder / r[0])) for r in rows]
     truth = {f: float(r[1]) for f, r in zip(files, rows)}
@@ -203,10 +210,10 @@ def main():
     for name, runner in runners:
         if name in wanted:
             # a minute or more each: say what is going on, away from the table
-            print(f"tempo set: running {name} on {len(files)} files", file=sys.stderr, flush=True)
+            print(f"{title.lower()}: running {name} on {len(files)} files", file=sys.stderr, flush=True)
             tools.append(runner())
 
-    print(f"Tempo set: {len(files)} files, {minutes:.1f} minutes of audio ({args.folder})\n")
+    print(f"{title}: {len(files)} files, {minutes:.1f} minutes of audio ({args.folder})\n")
     print("| | " + " | ".join(t.name for t in tools) + " |")
     print("|---|" + "---:|" * len(tools))
 
