@@ -38,5 +38,10 @@ if echo tempo | grep -qE "${BENCH_FILTER:-.}"; then
     echo "== tempo, songs written by others"
     python3 "$here/../bench/tempo/run.py" --pendrel "$build/src/cli/pendrel-calc" --outside \
         --set "$build/evalset-outside" || status=1
+    # Listening: each song played into the live listener from 30 s in, for 20 s.
+    for set in evalset evalset-outside; do
+        echo "== listening, $set"
+        "$build/bench/hear_listen_eval" "$build/$set" 30 20 || status=1
+    done
 fi
 exit $status
