@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Refits the weights of the cues that choose the beat's level among the comb's peaks (Periodicity.cpp).
 
-Each song gives its candidates and their cues (hear_cues, one JSON line a file) and its true tempo
-(manifest.tsv). The choice is a multinomial logistic one: a candidate's score is the weighed sum of its
+Each song gives its candidates and their cues (hear_cues, one JSON line a file, or a few a file from
+the listener's looks with --window) and its true tempo (manifest.tsv). The choice is a multinomial logistic one: a candidate's score is the weighed sum of its
 cues, and the fit maximises the log of the share of softmax(score) that falls on the candidates within
 4 % of the true tempo, less a small L2 penalty. Prints the weights, and how often the chosen candidate
 is the true tempo's level: on the songs fitted, and on songs held out (every other set, and random
@@ -20,7 +20,7 @@ from pathlib import Path
 
 TOLERANCE = 0.04
 CUES = ["Regularity", "Prior", "Tilt", "MidOnHalf", "FourBeats", "HatsOnHalves", "SixteenBeats", "HalfComb"]
-WEIGHTS = [2.81, 2.20, 1.07, 0.61, 1.37, 1.27, 1.34, 0.79]
+WEIGHTS = [4.34, 4.55, 1.20, 1.96, 2.43, 0.82, 1.41, 1.22]  # songWeights; --weights for windowWeights
 
 
 def loadSet(folder, cuesPath):
@@ -34,7 +34,7 @@ def loadSet(folder, cuesPath):
         tempo = tempos[song["file"]]
         cands = song["candidates"]
         right = [i for i, c in enumerate(cands) if abs(c["bpm"] / tempo - 1) <= TOLERANCE]
-        songs.append({"file": song["file"], "tempo": tempo, "cues": [c["cues"] for c in cands],
+        songs.append({"file": song["file"], "window": song.get("window", 0), "tempo": tempo, "cues": [c["cues"] for c in cands],
                       "bpms": [c["bpm"] for c in cands], "right": right, "set": Path(folder).name})
     return songs
 
@@ -96,16 +96,19 @@ def main():
             print(f"  fitted without {held[0]['set']}: it gets {accuracy(held, fitted(rest)):.0%}")
     rng = random.Random(1)
     held = []
+    # Halves of the songs: a song's looks at several points (hear_cues --window) stay together.
+    names = sorted({(s["set"], s["file"]) for s in everything})
     for _ in range(args.halvings):
-        order = everything[:]
-        rng.shuffle(order)
-        half = len(order) // 2
-        held.append(accuracy(order[half:], fitted(order[:half])))
+        rng.shuffle(names)
+        fitHalf = set(names[:len(names) // 2])
+        held.append(accuracy([s for s in everything if (s["set"], s["file"]) not in fitHalf],
+                             fitted([s for s in everything if (s["set"], s["file"]) in fitHalf])))
     print(f"  random halves held out: {sum(held) / len(held):.0%} (from {min(held):.0%} to {max(held):.0%})")
     for s in everything:
         c = chosen(s, w)
         if c not in s["right"]:
-            print(f"  miss {s['file']}: {s['tempo']:g} heard at {s['bpms'][c] if c >= 0 else 0:.2f}")
+            at = f" ({s['window']} s in)" if s["window"] else ""
+            print(f"  miss {s['file']}{at}: {s['tempo']:g} heard at {s['bpms'][c] if c >= 0 else 0:.2f}")
 
 
 if __name__ == "__main__":

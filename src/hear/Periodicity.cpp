@@ -225,7 +225,9 @@ enum Feature {
     featureCount
 };
 
-constexpr std::array<double, featureCount> weights = {4.34, 4.55, 1.20, 1.96, 2.43, 0.82, 1.41, 1.22};
+constexpr std::array<double, featureCount> songWeights = {4.34, 4.55, 1.20, 1.96, 2.43, 0.82, 1.41, 1.22};
+// Fitted the same way on the listener's looks, 8 to 16 s into each song heard from 30 s in.
+constexpr std::array<double, featureCount> windowWeights = {3.91, 4.74, 1.41, 1.83, 2.68, 0.69, -0.70, 0.99};
 
 std::array<double, featureCount> features(const Curves& curves, double period) {
     const LagStatistics::Correlations& c = curves.c;
@@ -247,7 +249,8 @@ std::array<double, featureCount> features(const Curves& curves, double period) {
     return f;
 }
 
-double score(const std::array<double, featureCount>& f) {
+double score(const std::array<double, featureCount>& f, Span span) {
+    const std::array<double, featureCount>& weights = span == Span::Song ? songWeights : windowWeights;
     double sum = 0.0;
     for (std::size_t i = 0; i < f.size(); ++i)
         sum += weights[i] * f[i];
@@ -337,14 +340,14 @@ std::vector<BeatCandidate> beatCandidates(const LagStatistics::Correlations& c, 
     return candidates;
 }
 
-TempoEstimate chooseTempo(const LagStatistics::Correlations& c, double frameRate) {
+TempoEstimate chooseTempo(const LagStatistics::Correlations& c, double frameRate, Span span) {
     TempoEstimate none;
     double chosen = 0.0;
     double best = -1e300;
     for (const BeatCandidate& candidate : beatCandidates(c, frameRate)) {
         std::array<double, featureCount> f{};
         std::copy(candidate.cues.begin(), candidate.cues.end(), f.begin());
-        if (const double s = score(f); s > best) {
+        if (const double s = score(f, span); s > best) {
             best = s;
             chosen = candidate.period;
         }

@@ -66,8 +66,13 @@ struct BeatCandidate {
 // The comb's strongest peaks, strongest first, each with its cues. Empty where no tempo can be told.
 std::vector<BeatCandidate> beatCandidates(const LagStatistics::Correlations& correlations, double frameRate);
 
+// What the correlations were gathered over: a whole song (lags to 24 s), or the listener's last 8 s
+// (lags to 4 s). Each has weights of its own, as the cues read differently over the two.
+enum class Span { Song, Window };
+
 // The tempo the correlations tell, at `frameRate` frames a second: the beat's period chosen among its
 // multiples and fractions by the weighed cues, then fitted to a fraction of a frame over every lag held.
-TempoEstimate chooseTempo(const LagStatistics::Correlations& correlations, double frameRate);
+TempoEstimate chooseTempo(const LagStatistics::Correlations& correlations, double frameRate,
+                          Span span = Span::Song);
 
 } // namespace pendrel::hear

@@ -115,7 +115,7 @@ struct TempoListener::State {
             held = 0;
             return;
         }
-        looks.push_back(chooseTempo(statistics.correlations(), envelope.frameRate()));
+        looks.push_back(chooseTempo(statistics.correlations(), envelope.frameRate(), Span::Window));
         if (looks.size() > switching)
             looks.pop_front();
         const TempoEstimate& latest = looks.back();
