@@ -33,6 +33,11 @@ constexpr double agreement = 0.015;
 // tempo is followed as soon as before.
 constexpr std::size_t settled = 24;
 constexpr std::size_t switching = 16;
+// A song's end (a last chord ringing out, silence) or a pause leaves the last 8 s with a few bars and
+// then next to nothing, whose correlations tell nonsense with confidence: while the last 2 s hold less
+// than a tenth of the onsets a stretch that long holds on average over the 8 s, the figure told stays.
+constexpr double quietSeconds = 2.0;
+constexpr double quietShare = 0.1;
 
 // One tempo is the other's double or half, or 3/2, 2/3, 3 or 1/3 of it: a level of the same beat.
 bool sameBeat(double a, double b) {
@@ -101,13 +106,40 @@ struct TempoListener::State {
     std::deque<TempoEstimate> looks;
     TempoEstimate current;
     std::size_t held = 0; // looks in a row that `current` has been told
+    // The onsets of the whole band over the window, newest at (pushed - 1) % size, and the sums of the
+    // window's and of its last quietSeconds.
+    std::vector<float> onsets;
+    std::size_t pushed = 0;
+    std::size_t quietFrames;
+    double windowSum = 0.0;
+    double recentSum = 0.0;
 
     explicit State(int rate)
         : envelope(rate), statistics(framesOf(listenLagSeconds, envelope.frameRate()),
                                      framesOf(listenLagSeconds, envelope.frameRate()),
                                      framesOf(listenWindowSeconds, envelope.frameRate())),
           every(std::max<std::size_t>(1, framesOf(listenEverySeconds, envelope.frameRate()))),
-          least(framesOf(listenLeastSeconds, envelope.frameRate())) {}
+          least(framesOf(listenLeastSeconds, envelope.frameRate())),
+          onsets(std::max<std::size_t>(1, framesOf(listenWindowSeconds, envelope.frameRate())), 0.0f),
+          quietFrames(
+              std::clamp<std::size_t>(framesOf(quietSeconds, envelope.frameRate()), 1, onsets.size())) {}
+
+    void push(const OnsetFrame& frame) {
+        const std::size_t size = onsets.size();
+        const float x = frame[Band::All];
+        windowSum += double(x) - double(onsets[pushed % size]);
+        recentSum += double(x);
+        if (pushed >= quietFrames)
+            recentSum -= double(onsets[(pushed - quietFrames) % size]);
+        onsets[pushed % size] = x;
+        ++pushed;
+        statistics.push(frame);
+    }
+
+    bool quiet() const {
+        const double window = double(std::min(pushed, onsets.size()));
+        return recentSum / double(quietFrames) < quietShare * windowSum / window;
+    }
 
     void look() {
         if (statistics.frames() < least) {
@@ -115,6 +147,8 @@ struct TempoListener::State {
             held = 0;
             return;
         }
+        if (quiet())
+            return;
         looks.push_back(chooseTempo(statistics.correlations(), envelope.frameRate(), Span::Window));
         if (looks.size() > switching)
             looks.pop_front();
@@ -154,7 +188,7 @@ void TempoListener::add(const float* mono, std::size_t frames) {
         const std::size_t take = std::min(frames, piece);
         s.envelope.add(mono, take, s.frames);
         for (const OnsetFrame& frame : s.frames) {
-            s.statistics.push(frame);
+            s.push(frame);
             // Looks are taken at fixed frames, not at the ends of blocks, so the blocks' sizes change
             // nothing.
             if (s.statistics.frames() % s.every == 0)

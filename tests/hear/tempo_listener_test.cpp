@@ -70,6 +70,24 @@ TEST(TempoListener, is_sure_within_eight_seconds_and_follows_a_change) {
 
 // A settled tempo holds out longer against its own double, half or 3/2, which the last seconds often
 // leave close, but a real change to one of them is still followed.
+// A song's end: a last hit and its chord ringing out for 4 s, then silence. The figure told stays the
+// song's through it (the last 8 s then hold a few bars and next to nothing, which tell nonsense).
+TEST(TempoListener, keeps_the_songs_figure_through_its_end) {
+    std::vector<float> audio = test::renderGroove({.bpm = 100.0, .seconds = 20.0, .rate = rate});
+    const std::size_t end = audio.size();
+    audio.resize(end + 12 * rate, 0.0f);
+    test::addKick(audio, end, rate, 0.8f);
+    for (const double hz : {110.0, 220.0, 277.2, 329.6})
+        test::addTone(audio, end, 4 * rate, rate, hz, 0.1f);
+    for (const Heard& h : listen(audio, 4096)) {
+        SCOPED_TRACE(testing::Message() << "at " << h.seconds << " s: " << h.estimate.bpm);
+        if (h.seconds >= 8.0) {
+            EXPECT_TRUE(h.estimate.steady);
+            EXPECT_EQ(shown(h.estimate), 100);
+        }
+    }
+}
+
 TEST(TempoListener, follows_a_change_to_three_halves_of_the_tempo) {
     const std::vector<Heard> heard = listen(songThatChanges(80.0, 120.0), 4410);
     ASSERT_FALSE(heard.empty());
