@@ -6,7 +6,7 @@
 //
 // Two things are checked at every beat of the take:
 //   - the phase, in the graph's frames (48 kHz): the beat's MIDI clock (every 24th from Start) lies
-//     within 2 ms (96 frames) of a click's onset;
+//     within 2 ms (96 frames) of a click's onset (the first beat within a processing cycle);
 //   - the count, on the graph's host clock: up to each beat of the clock's own grid (Start's clock plus
 //     whole beats) exactly 24
 //     clocks a beat have come since Start, no more and no fewer. A clock is counted at the beat when it
@@ -33,6 +33,9 @@ namespace {
 
 constexpr int rate = graphRate;
 constexpr std::int64_t toleranceFrames = 96;
+// The first beat, written before the stream's first timing answer, lies where the first Start's
+// estimated latency puts it: up to a processing cycle (1024 frames at the start) off.
+constexpr std::int64_t firstBeatToleranceFrames = 1024 + toleranceFrames;
 constexpr int takeSeconds = 15;
 constexpr int idleMs = 1300;
 
@@ -186,7 +189,9 @@ TEST_P(PhaseUnderLoad, every_beat_of_the_midi_clock_lies_on_its_click_and_no_clo
                 bpm, takeSeconds / 3, 2 * takeSeconds / 3, clocks.size(), onsets.size(),
                 join(offsets).c_str(), join(countErrors).c_str(), join(beatDrift).c_str(), beat,
                 joinDouble(clickSpacing).c_str());
-    EXPECT_EQ(std::count_if(offsets.begin(), offsets.end(),
+    ASSERT_FALSE(offsets.empty());
+    EXPECT_LE(std::abs(offsets[0]), firstBeatToleranceFrames) << "the first beat's click is not heard";
+    EXPECT_EQ(std::count_if(offsets.begin() + 1, offsets.end(),
                             [](std::int64_t off) { return std::abs(off) > toleranceFrames; }) +
                   std::ptrdiff_t(beats - beatsUnheard - offsets.size()),
               0)
