@@ -34,8 +34,7 @@ void print(const std::string& file, int window, const std::vector<BeatCandidate>
 }
 
 // Hears the file (from `from` seconds in) and prints its candidates: for a whole song as the estimator
-// keeps its statistics (lags to 24 s, the bands' to 4 s, stretches of 12 s), or as the listener does
-// (the last 8 s, lags to 4 s) at each of `windows` seconds heard.
+// keeps its statistics, or as the listener does at each of `windows` seconds heard.
 void hear(const std::string& path, double from, const std::vector<int>& windows) {
     std::string name = path.substr(path.find_last_of('/') + 1);
     SF_INFO info{};
@@ -48,8 +47,7 @@ void hear(const std::string& path, double from, const std::vector<int>& windows)
     const double rate = envelope.frameRate();
     const auto framesOf = [&](double seconds) { return std::size_t(seconds * rate + 0.5); };
     pendrel::hear::LagStatistics statistics =
-        windows.empty() ? pendrel::hear::LagStatistics(framesOf(24.0), framesOf(4.0), 0, framesOf(12.0))
-                        : pendrel::hear::LagStatistics(framesOf(4.0), framesOf(4.0), framesOf(8.0));
+        windows.empty() ? pendrel::hear::songStatistics(rate) : pendrel::hear::windowStatistics(rate);
     sf_seek(file, sf_count_t(from * info.samplerate), SEEK_SET);
     std::vector<float> block(std::size_t(8192) * std::size_t(info.channels));
     std::vector<float> mono(8192);

@@ -55,6 +55,11 @@ private:
     std::size_t m_count = 0;
 };
 
+// The statistics the estimator keeps of a whole song, and the listener of its last seconds, at
+// `frameRate` onset frames a second.
+LagStatistics songStatistics(double frameRate);
+LagStatistics windowStatistics(double frameRate);
+
 // A period the comb finds the onsets recurring at, with the cues that tell whether it is the beat
 // rather than its multiple or fraction (see Periodicity.cpp), in the order their weights have.
 struct BeatCandidate {

@@ -57,6 +57,16 @@ std::size_t framesOf(double seconds, double frameRate) {
 
 } // namespace
 
+LagStatistics songStatistics(double frameRate) {
+    return LagStatistics(framesOf(songLagSeconds, frameRate), framesOf(bandLagSeconds, frameRate), 0,
+                         framesOf(stretchSeconds, frameRate));
+}
+
+LagStatistics windowStatistics(double frameRate) {
+    return LagStatistics(framesOf(listenLagSeconds, frameRate), framesOf(listenLagSeconds, frameRate),
+                         framesOf(listenWindowSeconds, frameRate));
+}
+
 struct TempoEstimator::State {
     int sampleRate;
     OnsetEnvelope envelope;
@@ -65,10 +75,7 @@ struct TempoEstimator::State {
     std::size_t samples = 0;
 
     explicit State(int rate)
-        : sampleRate(std::max(rate, 1)), envelope(rate),
-          statistics(framesOf(songLagSeconds, envelope.frameRate()),
-                     framesOf(bandLagSeconds, envelope.frameRate()), 0,
-                     framesOf(stretchSeconds, envelope.frameRate())) {}
+        : sampleRate(std::max(rate, 1)), envelope(rate), statistics(songStatistics(envelope.frameRate())) {}
 };
 
 TempoEstimator::TempoEstimator(int sampleRate) : m_state(std::make_unique<State>(sampleRate)) {}
@@ -115,9 +122,7 @@ struct TempoListener::State {
     double recentSum = 0.0;
 
     explicit State(int rate)
-        : envelope(rate), statistics(framesOf(listenLagSeconds, envelope.frameRate()),
-                                     framesOf(listenLagSeconds, envelope.frameRate()),
-                                     framesOf(listenWindowSeconds, envelope.frameRate())),
+        : envelope(rate), statistics(windowStatistics(envelope.frameRate())),
           every(std::max<std::size_t>(1, framesOf(listenEverySeconds, envelope.frameRate()))),
           least(framesOf(listenLeastSeconds, envelope.frameRate())),
           onsets(std::max<std::size_t>(1, framesOf(listenWindowSeconds, envelope.frameRate())), 0.0f),
