@@ -19,8 +19,10 @@ import random
 from pathlib import Path
 
 TOLERANCE = 0.04
-CUES = ["Regularity", "Prior", "Tilt", "MidOnHalf", "FourBeats", "HatsOnHalves", "SixteenBeats", "HalfComb"]
-WEIGHTS = [4.34, 4.55, 1.20, 1.96, 2.43, 0.82, 1.41, 1.22]  # songWeights; --weights for windowWeights
+CUES = ["Regularity", "Prior", "Tilt", "MidOnHalf", "FourBeats", "HatsOnHalves", "SixteenBeats", "HalfComb",
+        "ChordsOnTwo", "ChordsOnFour", "ChordsOnOne"]
+# songWeights; --weights for windowWeights
+WEIGHTS = [3.99, 4.26, 1.41, 1.75, 1.60, 0.53, 1.49, 1.28, -1.02, 1.93, -1.02]
 
 
 def loadSet(folder, cuesPath):

@@ -31,6 +31,15 @@ constexpr double highToHz = 15000.0;
 constexpr float logGain = 1000.0f;
 // The mean taken off each frame spans this much either side of it.
 constexpr double meanHalfSeconds = 0.25;
+// Pitch classes are read from about 0.1 s of sound, every fourth hop, over the notes from F3, where a
+// semitone is wider than a bin, to A7.
+constexpr double pitchWindowSeconds = 0.1;
+constexpr std::size_t pitchEvery = 4;
+// A chord's change is told from the pitch classes over this much either side: a beat or two, so that
+// a melody's notes within a chord change little.
+constexpr double chordHalfSeconds = 0.5;
+constexpr double pitchFromHz = 175.0;
+constexpr double pitchToHz = 3520.0;
 
 } // namespace
 
@@ -65,21 +74,38 @@ OnsetEnvelope::OnsetEnvelope(int sampleRate) {
     while (static_cast<double>(m_size * 2) <= rate * 0.03)
         m_size *= 2;
     m_fft = std::make_unique<Fft>(m_size);
+    m_pitchSize = m_size;
+    while (static_cast<double>(m_pitchSize * 2) <= rate * pitchWindowSeconds)
+        m_pitchSize *= 2;
+    m_pitchFft = std::make_unique<Fft>(m_pitchSize);
 
-    m_window.resize(m_size);
-    double windowSum = 0.0;
-    for (std::size_t i = 0; i < m_size; ++i) {
-        m_window[i] = static_cast<float>(
-            0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (double(i) + 0.5) / static_cast<double>(m_size)));
-        windowSum += m_window[i];
-    }
-    // Scaled so that a full-scale sine's peak bin is about 1 whatever the window's length.
-    for (float& w : m_window)
-        w = static_cast<float>(w * 2.0 / windowSum);
+    // A Hann window, scaled so that a full-scale sine's peak bin is about 1 whatever its length.
+    const auto hann = [](std::size_t size) {
+        std::vector<float> window(size);
+        double sum = 0.0;
+        for (std::size_t i = 0; i < size; ++i) {
+            window[i] = static_cast<float>(
+                0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (double(i) + 0.5) / static_cast<double>(size)));
+            sum += window[i];
+        }
+        for (float& w : window)
+            w = static_cast<float>(w * 2.0 / sum);
+        return window;
+    };
+    m_window = hann(m_size);
+    m_pitchWindow = hann(m_pitchSize);
 
-    m_pending.assign(m_size, 0.0f);
+    m_pending.assign(m_pitchSize, 0.0f);
     // The first frame is centred on the first sample.
-    m_filled = m_size / 2;
+    m_filled = m_pitchSize / 2;
+
+    const double pitchBinHz = rate / static_cast<double>(m_pitchSize);
+    m_pitchClass.assign(m_pitchSize / 2 + 1, -1);
+    for (std::size_t k = 1; k < m_pitchClass.size(); ++k) {
+        const double hz = double(k) * pitchBinHz;
+        if (hz >= pitchFromHz && hz <= std::min(pitchToHz, rate * 0.45))
+            m_pitchClass[k] = static_cast<int>(std::lround(12.0 * std::log2(hz / 440.0)) % 12 + 12) % 12;
+    }
 
     // Each band's bins, from its lower edge up to the next band's; a band above a low rate's Nyquist
     // frequency is left empty. The bin above the last is read as a neighbour, so the levels keep one more.
@@ -97,21 +123,23 @@ OnsetEnvelope::OnsetEnvelope(int sampleRate) {
 
     const auto half = static_cast<std::size_t>(std::lround(meanHalfSeconds * m_frameRate));
     m_recent.assign(2 * half + 1, {});
+    const auto chordHalf = static_cast<std::size_t>(std::lround(chordHalfSeconds * m_frameRate));
+    m_chroma.assign(2 * chordHalf + 1, {});
 }
 
 OnsetEnvelope::~OnsetEnvelope() = default;
 
 void OnsetEnvelope::add(const float* mono, std::size_t count, std::vector<OnsetFrame>& frames) {
     while (count > 0) {
-        const std::size_t take = std::min(count, m_size - m_filled);
+        const std::size_t take = std::min(count, m_pitchSize - m_filled);
         std::memcpy(m_pending.data() + m_filled, mono, take * sizeof(float));
         m_filled += take;
         mono += take;
         count -= take;
-        if (m_filled == m_size) {
+        if (m_filled == m_pitchSize) {
             analyseFrame(frames);
-            std::memmove(m_pending.data(), m_pending.data() + m_hop, (m_size - m_hop) * sizeof(float));
-            m_filled = m_size - m_hop;
+            std::memmove(m_pending.data(), m_pending.data() + m_hop, (m_pitchSize - m_hop) * sizeof(float));
+            m_filled = m_pitchSize - m_hop;
         }
     }
 }
@@ -119,8 +147,9 @@ void OnsetEnvelope::add(const float* mono, std::size_t count, std::vector<OnsetF
 void OnsetEnvelope::analyseFrame(std::vector<OnsetFrame>& frames) {
     // A sample that is no number (a damaged float file) counts as silence rather than poisoning every
     // correlation after it.
+    const float* centred = m_pending.data() + (m_pitchSize - m_size) / 2;
     for (std::size_t i = 0; i < m_size; ++i)
-        m_fft->input[i] = std::isfinite(m_pending[i]) ? m_pending[i] * m_window[i] : 0.0f;
+        m_fft->input[i] = std::isfinite(centred[i]) ? centred[i] * m_window[i] : 0.0f;
     fftwf_execute(m_fft->plan);
 
     // Each bin's rise against the loudest of its neighbours a hop before: a note's vibrato or a slide
@@ -144,11 +173,16 @@ void OnsetEnvelope::analyseFrame(std::vector<OnsetFrame>& frames) {
     std::swap(m_previousLog, m_currentLog);
     for (std::size_t b = 0; b < 4; ++b)
         flux[b] /= static_cast<float>(std::max<std::size_t>(1, m_bandEdges[b + 1] - m_bandEdges[b]));
-    // Every band counts alike in the whole: the few bins of the kick as much as the many of the hats.
-    const std::array<float, bandCount> bands = {flux[2], flux[3], flux[0] + flux[1] + flux[2] + flux[3]};
+    // Every band counts alike in the whole: the few bins of the kick as much as the many of the hats. The
+    // chords' change is not an onset's strength, and is told apart below.
+    const std::array<float, bandCount> bands = {flux[2], flux[3], 0.0f,
+                                                flux[0] + flux[1] + flux[2] + flux[3]};
 
     // The centred mean: the frame half a window back is the one that comes out.
     const std::size_t span = m_recent.size();
+    if (m_recentCount % pitchEvery == 0)
+        analysePitch();
+    m_chroma[m_recentCount % m_chroma.size()] = m_lastChroma;
     std::array<float, bandCount>& slot = m_recent[m_recentCount % span];
     for (std::size_t b = 0; b < bandCount; ++b) {
         m_recentSum[b] += double(bands[b]) - double(slot[b]);
@@ -161,7 +195,64 @@ void OnsetEnvelope::analyseFrame(std::vector<OnsetFrame>& frames) {
     OnsetFrame frame;
     for (std::size_t b = 0; b < bandCount; ++b)
         frame.band[b] = std::max(0.0f, middle[b] - static_cast<float>(m_recentSum[b] / double(span)));
+    frame.band[std::size_t(Band::Harmony)] = chordChange();
     frames.push_back(frame);
+}
+
+void OnsetEnvelope::analysePitch() {
+    for (std::size_t i = 0; i < m_pitchSize; ++i)
+        m_pitchFft->input[i] = std::isfinite(m_pending[i]) ? m_pending[i] * m_pitchWindow[i] : 0.0f;
+    fftwf_execute(m_pitchFft->plan);
+    // Each pitch class's mean log strength over its bins, less the weakest class's (a drum's noise lifts
+    // them all alike), as shares of the whole.
+    std::array<float, 12> sum{};
+    std::array<float, 12> bins{};
+    for (std::size_t k = 0; k < m_pitchClass.size(); ++k) {
+        if (m_pitchClass[k] < 0)
+            continue;
+        const float re = m_pitchFft->output[k][0];
+        const float im = m_pitchFft->output[k][1];
+        sum[std::size_t(m_pitchClass[k])] += std::log1p(logGain * std::sqrt(re * re + im * im));
+        bins[std::size_t(m_pitchClass[k])] += 1.0f;
+    }
+    for (std::size_t c = 0; c < 12; ++c)
+        sum[c] /= std::max(1.0f, bins[c]);
+    const float floor = *std::min_element(sum.begin(), sum.end());
+    float total = 0.0f;
+    for (float& x : sum) {
+        x -= floor;
+        total += x;
+    }
+    for (float& x : sum)
+        x = total > 1e-6f ? x / total : 0.0f;
+    m_lastChroma = sum;
+}
+
+// How far the pitch classes heard over the half-second after the middle of the kept frames differ from
+// those of the half-second before it: one less the cosine of the angle between the two. Its frames lag
+// the onsets' by a quarter-second, which changes nothing in its correlations with itself.
+float OnsetEnvelope::chordChange() const {
+    const std::size_t span = m_chroma.size();
+    const std::size_t half = span / 2;
+    std::array<double, 12> before{};
+    std::array<double, 12> after{};
+    for (std::size_t i = 0; i < span; ++i) {
+        const std::array<float, 12>& chroma = m_chroma[(m_recentCount + i) % span]; // oldest first
+        std::array<double, 12>& side = i < half ? before : after;
+        for (std::size_t c = 0; c < 12; ++c)
+            side[c] += chroma[c];
+    }
+    double dot = 0.0;
+    double b2 = 0.0;
+    double a2 = 0.0;
+    for (std::size_t c = 0; c < 12; ++c) {
+        dot += before[c] * after[c];
+        b2 += before[c] * before[c];
+        a2 += after[c] * after[c];
+    }
+    if (!(b2 > 1e-12 && a2 > 1e-12))
+        return 0.0f;
+    return static_cast<float>(1.0 - dot / std::sqrt(b2 * a2));
 }
 
 } // namespace pendrel::hear

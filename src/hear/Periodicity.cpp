@@ -14,14 +14,20 @@ namespace {
 constexpr std::size_t stretchCount = 8;
 } // namespace
 
-LagStatistics::LagStatistics(std::size_t maxLag, std::size_t bandMaxLag, std::size_t window,
-                             std::size_t stretchLength)
-    : m_maxLag(maxLag), m_bandMaxLag(std::min(bandMaxLag, maxLag)), m_window(window),
+LagStatistics::LagStatistics(std::size_t maxLag, std::size_t bandMaxLag, std::size_t harmonyMaxLag,
+                             std::size_t window, std::size_t stretchLength)
+    : m_maxLag(maxLag), m_bandMaxLag(std::min(bandMaxLag, maxLag)),
+      m_harmonyMaxLag(std::min(harmonyMaxLag, maxLag)), m_window(window),
       m_ring(std::max(maxLag, window) + 1), m_stretchLength(window == 0 ? stretchLength : 0),
       m_stride(std::max<std::size_t>(1, stretchLength)) {
     for (std::size_t b = 0; b < bandCount; ++b) {
         m_history[b].assign(2 * m_ring, 0.0f);
-        m_sums[b].assign((Band(b) == Band::All ? m_maxLag : m_bandMaxLag) + 1, 0.0);
+        const Band band = Band(b);
+        m_sums[b].assign((band == Band::All       ? m_maxLag
+                          : band == Band::Harmony ? m_harmonyMaxLag
+                                                  : m_bandMaxLag) +
+                             1,
+                         0.0);
     }
 }
 
@@ -105,6 +111,7 @@ LagStatistics::Correlations LagStatistics::correlations() const {
     }
     c.mid = std::move(r[std::size_t(Band::Mid)]);
     c.high = std::move(r[std::size_t(Band::High)]);
+    c.harmony = std::move(r[std::size_t(Band::Harmony)]);
     c.all = std::move(r[std::size_t(Band::All)]);
     return c;
 }
@@ -222,12 +229,17 @@ enum Feature {
                   // songs, so that a ballad's eighths at 71 are not a dubstep's quarters at 142
     SixteenBeats, // everything recurs sixteen beats on: a phrase of four bars
     HalfComb,     // the log of the comb at half the period, less the period's own: the beat divides
+    ChordsOnTwo,  // the chords change again two beats on
+    ChordsOnFour, // and four beats on: chords change on the beat, most often on a bar's first
+    ChordsOnOne,  // and on the next beat
     featureCount
 };
 
-constexpr std::array<double, featureCount> songWeights = {4.34, 4.55, 1.20, 1.96, 2.43, 0.82, 1.41, 1.22};
+constexpr std::array<double, featureCount> songWeights = {3.99, 4.26, 1.41,  1.75, 1.60, 0.53,
+                                                          1.49, 1.28, -1.02, 1.93, -1.02};
 // Fitted the same way on the listener's looks, 8 to 16 s into each song heard from 30 s in.
-constexpr std::array<double, featureCount> windowWeights = {3.91, 4.74, 1.41, 1.83, 2.68, 0.69, -0.70, 0.99};
+constexpr std::array<double, featureCount> windowWeights = {3.77,  4.75, 1.44,  1.64, 2.23, 0.46,
+                                                            -0.57, 1.07, -0.91, 1.04, -0.44};
 
 std::array<double, featureCount> features(const Curves& curves, double period) {
     const LagStatistics::Correlations& c = curves.c;
@@ -246,6 +258,9 @@ std::array<double, featureCount> features(const Curves& curves, double period) {
     f[HatsOnHalves] = near(c.high, division) - near(c.high, division / 2);
     f[SixteenBeats] = near(c.all, 16 * period);
     f[HalfComb] = std::log(std::max(curves.comb(division), 1e-3)) - f[Regularity];
+    f[ChordsOnTwo] = near(c.harmony, 2 * period);
+    f[ChordsOnFour] = near(c.harmony, 4 * period);
+    f[ChordsOnOne] = near(c.harmony, period);
     return f;
 }
 

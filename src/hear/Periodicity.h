@@ -12,13 +12,13 @@ namespace pendrel::hear {
 
 // The onset strengths' correlations with themselves a lag later, summed over every frame heard (or
 // over the last `window` frames only), in bounded memory: all onsets' up to `maxLag` frames, the mid
-// and high bands' up to `bandMaxLag`.
+// and high bands' up to `bandMaxLag`, the chords' changes up to `harmonyMaxLag`.
 class LagStatistics {
 public:
     // window 0: every frame since the start counts, and up to `stretchCount` stretches of onsets
     // `stretchLength` frames long are kept, spread evenly over everything heard.
-    LagStatistics(std::size_t maxLag, std::size_t bandMaxLag, std::size_t window = 0,
-                  std::size_t stretchLength = 0);
+    LagStatistics(std::size_t maxLag, std::size_t bandMaxLag, std::size_t harmonyMaxLag,
+                  std::size_t window = 0, std::size_t stretchLength = 0);
 
     void push(const OnsetFrame& frame);
     std::size_t frames() const { return m_count; }
@@ -28,6 +28,7 @@ public:
         std::vector<double> all;
         std::vector<double> mid;
         std::vector<double> high;
+        std::vector<double> harmony;
         // Stretches of all onsets, oldest frame first, to tell where in the beat they fall: the window's
         // frames, or for a whole song a few stretches spread over it (its last seconds are often an
         // ending that rings out).
@@ -40,6 +41,7 @@ public:
 private:
     std::size_t m_maxLag;
     std::size_t m_bandMaxLag;
+    std::size_t m_harmonyMaxLag;
     std::size_t m_window;
     std::size_t m_ring; // frames kept, each written twice for a straight read
     std::array<std::vector<float>, bandCount> m_history; // 2 * m_ring each

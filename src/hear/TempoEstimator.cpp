@@ -14,6 +14,8 @@ namespace {
 // A whole song: correlations held out to 24 s, so that the period is fitted over a dozen bars and more.
 constexpr double songLagSeconds = 24.0;
 constexpr double bandLagSeconds = 4.0;
+// Four beats at 40 bpm.
+constexpr double harmonyLagSeconds = 6.0;
 // Where the onsets fall in the beat is read in stretches this long, spread over the song: a dozen beats
 // and more, over which a song played without a click drifts little against a steady grid.
 constexpr double stretchSeconds = 12.0;
@@ -58,13 +60,13 @@ std::size_t framesOf(double seconds, double frameRate) {
 } // namespace
 
 LagStatistics songStatistics(double frameRate) {
-    return LagStatistics(framesOf(songLagSeconds, frameRate), framesOf(bandLagSeconds, frameRate), 0,
-                         framesOf(stretchSeconds, frameRate));
+    return LagStatistics(framesOf(songLagSeconds, frameRate), framesOf(bandLagSeconds, frameRate),
+                         framesOf(harmonyLagSeconds, frameRate), 0, framesOf(stretchSeconds, frameRate));
 }
 
 LagStatistics windowStatistics(double frameRate) {
     return LagStatistics(framesOf(listenLagSeconds, frameRate), framesOf(listenLagSeconds, frameRate),
-                         framesOf(listenWindowSeconds, frameRate));
+                         framesOf(listenLagSeconds, frameRate), framesOf(listenWindowSeconds, frameRate));
 }
 
 struct TempoEstimator::State {
