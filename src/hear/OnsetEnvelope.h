@@ -36,6 +36,10 @@ public:
     // Frames a second: the sample rate over the hop, a whole number of samples near 10 ms.
     double frameRate() const { return m_frameRate; }
 
+    // Where the `index`th frame handed out is centred, in seconds from the first sample: frames come out
+    // a quarter-second late, once the mean taken off them is known.
+    double frameSeconds(std::size_t index) const { return double(index + m_recent.size() / 2) / m_frameRate; }
+
     // Appends to `frames` one frame for every hop these samples complete.
     void add(const float* mono, std::size_t count, std::vector<OnsetFrame>& frames);
 

@@ -46,6 +46,11 @@ public:
 
     void add(const float* mono, std::size_t frames);
     TempoEstimate current() const;
+    // While a tempo is told: where its latest beat heard fell, in seconds from the first sample added
+    // (negative when none). The beat is where the onsets of the last seconds, folded over the tempo's
+    // beat, are strongest: the kick and snare's places in most songs, and where a song stresses its
+    // off-beats, those.
+    double lastBeatSeconds() const;
 
 private:
     struct State;

@@ -211,4 +211,50 @@ TempoEstimate TempoListener::current() const {
     return m_state->current;
 }
 
+double TempoListener::lastBeatSeconds() const {
+    const State& s = *m_state;
+    const double rate = s.envelope.frameRate();
+    if (!s.current.steady || !(s.current.bpm > 0.0) || s.pushed == 0)
+        return -1.0;
+    const double period = 60.0 * rate / s.current.bpm; // frames
+    const std::size_t size = s.onsets.size();
+    const std::size_t held = std::min(s.pushed, size);
+    if (double(held) < 2 * period)
+        return -1.0;
+    // The window's onsets folded over the beat, each frame's strength shared between the two bins
+    // either side of its place, so that a beat that falls between frames is found between them.
+    constexpr int bins = 64;
+    std::array<double, bins> fold{};
+    for (std::size_t age = 0; age < held; ++age) {
+        const std::size_t frame = s.pushed - 1 - age;
+        const double at = std::fmod(double(frame), period) / period * bins;
+        const auto low = static_cast<int>(at);
+        const double share = at - low;
+        const double x = s.onsets[frame % size];
+        fold[std::size_t(low % bins)] += x * (1.0 - share);
+        fold[std::size_t((low + 1) % bins)] += x * share;
+    }
+    // The strongest place, smoothed over its neighbours, then to a fraction of a bin by a parabola.
+    const auto smooth = [&](int k) {
+        const auto bin = [&](int j) { return fold[std::size_t(((j % bins) + bins) % bins)]; };
+        return 0.25 * bin(k - 1) + 0.5 * bin(k) + 0.25 * bin(k + 1);
+    };
+    int best = 0;
+    for (int k = 1; k < bins; ++k)
+        if (smooth(k) > smooth(best))
+            best = k;
+    const double left = smooth(best - 1);
+    const double centre = smooth(best);
+    const double right = smooth(best + 1);
+    const double curvature = left - 2 * centre + right;
+    const double shift = curvature < 0.0 ? std::clamp(0.5 * (left - right) / curvature, -0.5, 0.5) : 0.0;
+    const double phase = (best + shift) / bins * period; // frames past a multiple of the period
+    // The latest frame at that place, no later than the newest frame.
+    const double newest = double(s.pushed - 1);
+    const double beat = phase + period * std::floor((newest - phase) / period);
+    // Between frames: the time straight between theirs.
+    const auto whole = static_cast<std::size_t>(beat);
+    return s.envelope.frameSeconds(whole) + (beat - double(whole)) / rate;
+}
+
 } // namespace pendrel::hear

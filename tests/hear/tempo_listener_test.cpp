@@ -124,5 +124,33 @@ TEST(TempoListener, hears_no_beat_in_noise) {
     }
 }
 
+// Where the latest beat fell, to a few milliseconds, from the grooves' own beats (the first at 0.1 s):
+// what lets a click fall on the music's beats.
+TEST(TempoListener, tells_where_the_latest_beat_fell) {
+    for (const test::Groove& groove : {test::Groove{.bpm = 120.0}, test::Groove{.bpm = 97.31},
+                                       test::Groove{.bpm = 174.0, .feel = test::Feel::Breakbeat},
+                                       test::Groove{.bpm = 84.0, .feel = test::Feel::Shuffle},
+                                       test::Groove{.bpm = 140.0, .feel = test::Feel::HalfTime}}) {
+        SCOPED_TRACE(testing::Message() << groove.bpm << " bpm");
+        const std::vector<float> audio =
+            test::renderGroove({.bpm = groove.bpm, .feel = groove.feel, .seconds = 16.0});
+        TempoListener listener(rate);
+        EXPECT_LT(listener.lastBeatSeconds(), 0.0);
+        const double beat = 60.0 / groove.bpm;
+        for (std::size_t at = 0; at < audio.size(); at += 4410) {
+            listener.add(audio.data() + at, std::min<std::size_t>(4410, audio.size() - at));
+            const double heard = double(std::min(at + 4410, audio.size())) / rate;
+            const double last = listener.lastBeatSeconds();
+            if (heard < 10.0 || last < 0.0)
+                continue;
+            const double fromBeat = std::remainder(last - 0.1, beat);
+            EXPECT_LT(std::abs(fromBeat), 0.005) << heard << " s in";
+            EXPECT_LE(last, heard);
+            EXPECT_GT(last, heard - beat - 0.3);
+        }
+        EXPECT_TRUE(listener.current().steady);
+    }
+}
+
 } // namespace
 } // namespace pendrel::hear
