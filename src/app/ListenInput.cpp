@@ -2,6 +2,7 @@
 #include "app/ListenInput.h"
 
 #include "hear/TempoEstimate.h"
+#include "tempo/MonotonicClock.h"
 
 #include <chrono>
 #include <cmath>
@@ -18,6 +19,8 @@ constexpr auto wakeInterval = std::chrono::milliseconds(50);
 // What it takes in one piece, and the most pieces a wake-up takes (the ring's whole content and more).
 constexpr std::size_t blockSamples = 4096;
 constexpr std::size_t maxBlocksPerWake = ringSamples / blockSamples + 2;
+// A figure heard steadily is told again this often, with where its beats fall by then.
+constexpr auto beatEvery = std::chrono::seconds(1);
 
 QString describeSource(const QString& source) {
     return source.isEmpty() ? QStringLiteral("what the desktop plays") : source;
@@ -123,34 +126,62 @@ void ListenInput::work(std::uint64_t session) {
     hear::TempoListener listener(audio::PulseCapture::sampleRate);
     std::vector<float> block(blockSamples);
     double lastBpm = 0.0;
+    std::int64_t heard = 0; // samples taken from the ring: the listener's first is the ring's first
+    auto lastTold = std::chrono::steady_clock::now();
     while (true) {
         {
             std::unique_lock lock(m_wakeLock);
             if (m_wake.wait_for(lock, wakeInterval, [this] { return m_stopWorker; }))
                 return;
         }
-        bool heard = false;
+        bool any = false;
         for (std::size_t i = 0; i < maxBlocksPerWake; ++i) {
             const std::size_t count = m_ring->pop(block.data(), block.size());
             if (count == 0)
                 break;
             listener.add(block.data(), count);
-            heard = true;
+            heard += std::int64_t(count);
+            any = true;
         }
-        if (!heard)
+        if (!any)
             continue;
         const hear::TempoEstimate now = listener.current();
-        if (!now.steady || !std::isfinite(now.bpm) || now.bpm <= 0.0 || now.bpm == lastBpm)
+        if (!now.steady || !std::isfinite(now.bpm) || now.bpm <= 0.0)
+            continue;
+        // A new figure at once; the same one again now and then, with where its beats fall now.
+        const auto at = std::chrono::steady_clock::now();
+        if (now.bpm == lastBpm && at - lastTold < beatEvery)
             continue;
         lastBpm = now.bpm;
+        lastTold = at;
+        const std::int64_t beatNs = beatOnClock(listener.lastBeatSeconds(), heard);
         QMetaObject::invokeMethod(
             this,
-            [this, session, bpm = now.bpm] {
+            [this, session, bpm = now.bpm, beatNs] {
                 if (session == m_session && m_listening)
-                    emit tempoHeard(bpm);
+                    emit tempoHeard(bpm, beatNs);
             },
             Qt::QueuedConnection);
     }
+}
+
+std::int64_t ListenInput::beatOnClock(double beatSeconds, std::int64_t heard) {
+    const audio::CaptureTiming timing = m_capture->timing();
+    if (beatSeconds < 0.0 || !timing.known)
+        return 0;
+    const double rate = audio::PulseCapture::sampleRate;
+    const double beatSample = beatSeconds * rate;
+    // The sample the timing speaks of must lie near what was heard: one from before a loss in the ring,
+    // or from a long way back, places nothing.
+    if (timing.ringSample > heard + std::int64_t(rate) || timing.ringSample < heard - 4 * std::int64_t(rate))
+        return 0;
+    const double beatWallUs =
+        double(timing.heardWallUs) - (double(timing.ringSample) - beatSample) * 1e6 / rate;
+    // From the server's wall clock to the monotonic one the beats are laid on.
+    const std::int64_t wallNowUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                                       std::chrono::system_clock::now().time_since_epoch())
+                                       .count();
+    return tempo::monotonicNs() - std::int64_t(std::llround((double(wallNowUs) - beatWallUs) * 1000.0));
 }
 
 } // namespace pendrel

@@ -43,8 +43,9 @@ public:
     void listSources();
 
 signals:
-    // A sure tempo, and each change of it: the exact figure.
-    void tempoHeard(double bpm);
+    // A sure tempo, at once and each change of it, and about once a second while it holds: the exact
+    // figure, and where its latest beat was heard on the monotonic clock (0 when that is not known).
+    void tempoHeard(double bpm, qint64 beatNs);
     // Listening could not start, or stopped (the server or the source went away); it has ended.
     void failed(const QString& text);
     // The sources a user may listen to besides what the desktop plays: inputs, not monitors.
@@ -54,6 +55,9 @@ private:
     // The ring and the capture are made when first used: a window that never listens holds neither.
     audio::PulseCapture& capture();
     void work(std::uint64_t session);
+    // Where a beat `beatSeconds` into what was heard (`heard` samples so far) fell on the monotonic
+    // clock, from the capture's timing; 0 when it cannot be told.
+    std::int64_t beatOnClock(double beatSeconds, std::int64_t heard);
     void startWorker();
     void stopWorker();
     void fail(std::uint64_t session, const QString& why);

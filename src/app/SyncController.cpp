@@ -21,6 +21,13 @@ namespace {
 // figure starts it afresh) nor the tool tips: a listener's figure wavers by a few hundredths.
 constexpr double heardStep = 0.1;
 
+// While the click plays, a figure heard must move this share of the one taken to be taken.
+constexpr double runningHeardShare = 0.01;
+
+// A start laid on the music's beats waits at least this long for the first: time for the click to be
+// written ahead of it.
+constexpr std::int64_t startLeadNs = 50'000'000;
+
 // Always with a point, whatever the locale, as the tap's and JACK's notes beside it.
 QString exactFigure(double bpm) {
     return QString::number(bpm, 'f', 2) + QStringLiteral(" bpm");
@@ -175,6 +182,7 @@ void SyncController::setListening(bool on, const QString& source) {
     endLink();
     m_listening = true;
     m_heardBpm = 0.0;
+    m_heardBeatNs = 0;
     m_heardShown.restart();
     m_listen->start(source);
     m_exactNoteShown = true;
@@ -197,18 +205,48 @@ void SyncController::endListening() {
     }
 }
 
-void SyncController::heardTempo(double bpm) {
+void SyncController::heardTempo(double bpm, qint64 beatNs) {
     if (!m_listening || !std::isfinite(bpm) || bpm <= 0.0)
         return;
-    if (m_heardBpm > 0.0 && std::abs(bpm - m_heardBpm) < heardStep)
+    if (beatNs > 0)
+        m_heardBeatNs = beatNs;
+    // The same figure moves nothing: the click's beats, once laid on the music's, stay there. While the
+    // click plays, the listener hears it too, and a figure a little off, laid on a beat heard a little
+    // off, would be heard again a little further off each time: only a change of more than a per cent
+    // (the next song, not a drift) is taken then.
+    const double step =
+        m_owner.snapshot().running ? std::max(heardStep, runningHeardShare * m_heardBpm) : heardStep;
+    if (m_heardBpm > 0.0 && std::abs(bpm - m_heardBpm) < step)
         return;
     m_heardBpm = bpm;
-    m_owner.propose(BeatProposal::tap(bpm, 0));
+    // As a tap's: the beats start afresh, here on the beat heard last, so a running click falls on the
+    // music's beats.
+    m_owner.propose(BeatProposal::tap(bpm, beatNs > 0 ? lastHeardBeat(bpm, beatNs) : 0));
     // The pages' figure held as a followed one is, so a tempo heard about 97.5 does not flicker.
     if (const auto shown = m_heardShown.update(bpm, tempo::monotonicMs()))
         emit tempoToShow(tempo::shownTappedTempo(shown->bpm));
     m_exactNoteShown = true;
     note(QStringLiteral("Listening: %1").arg(exactFigure(bpm)));
+}
+
+std::int64_t SyncController::lastHeardBeat(double bpm, std::int64_t beatNs) {
+    // A monitor's beat is heard once its sink plays it, which may be a little ahead of now; the beats
+    // are laid from one already heard.
+    const auto beat = std::int64_t(std::llround(60e9 / bpm));
+    const std::int64_t now = tempo::monotonicNs();
+    if (beatNs > now)
+        beatNs -= ((beatNs - now) / beat + 1) * beat;
+    return beatNs;
+}
+
+std::int64_t SyncController::nextHeardBeat() const {
+    if (!m_listening || m_heardBpm <= 0.0 || m_heardBeatNs <= 0)
+        return 0;
+    const auto beat = std::int64_t(std::llround(60e9 / m_heardBpm));
+    const std::int64_t from = tempo::monotonicNs() + startLeadNs;
+    if (m_heardBeatNs >= from)
+        return m_heardBeatNs - (m_heardBeatNs - from) / beat * beat;
+    return m_heardBeatNs + ((from - m_heardBeatNs) + beat - 1) / beat * beat;
 }
 
 void SyncController::endLink() {
@@ -264,7 +302,11 @@ void SyncController::startMetronome(bool fresh) {
     // The MIDI clock goes out wherever a JACK server is; none is no fault.
     m_jack->setMetronome(true);
     route();
-    m_owner.propose(BeatProposal::start(fresh, linkStartNs()));
+    // While listening, a fresh start falls on the music's next beat, and the bars count from it.
+    std::int64_t atNs = linkStartNs();
+    if (atNs == 0 && fresh && m_owner.snapshot().source == BeatSource::User)
+        atNs = nextHeardBeat();
+    m_owner.propose(BeatProposal::start(fresh, atNs));
 }
 
 void SyncController::stopMetronome() {

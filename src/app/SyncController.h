@@ -94,7 +94,11 @@ private:
     void endFollowing();
     void endLink();
     void endListening();
-    void heardTempo(double bpm);
+    void heardTempo(double bpm, qint64 beatNs);
+    // The latest beat, at `bpm`, heard at beatNs or one beat before it, no later than now.
+    static std::int64_t lastHeardBeat(double bpm, std::int64_t beatNs);
+    // While listening, the first beat heard, at the tempo heard, a little after now; 0 when none is known.
+    std::int64_t nextHeardBeat() const;
     // A tempo of the user's that is not a control's (a tap's, a file's, one heard): exact for the beats
     // and a session, rounded for the pages, and where it came from in the tool tips.
     void takeExactTempo(double bpm, std::int64_t atNs, const QString& note);
@@ -118,6 +122,7 @@ private:
     bool m_exactNoteShown = false; // the tool tips say where an exact tempo came from
     bool m_listening = false;
     double m_heardBpm = 0.0;          // the tempo heard last taken, 0 before the first
+    std::int64_t m_heardBeatNs = 0;   // where a beat was last heard, on the monotonic clock
     sync::TempoFollower m_heardShown; // the pages' figure for it, held against flicker
 };
 

@@ -172,7 +172,13 @@ void PulseCapture::makeStream() {
     attr.prebuf = std::uint32_t(-1);
     attr.minreq = std::uint32_t(-1);
     attr.fragsize = std::uint32_t(pulse().pa_usec_to_bytes(fragmentUs, &format));
-    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY);
+    // The library asks for the stream's timing now and then by itself, so the read callback only reads
+    // the latest answer.
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE);
+    m_streamSamples = 0;
+    m_ringSamples = 0;
+    m_timingStampUs = 0;
+    m_timing.write(CaptureTiming{});
     if (pulse().pa_stream_connect_record(m_stream, m_source.c_str(), &attr, flags) < 0)
         failed(pulse().pa_strerror(pulse().pa_context_errno(m_context)));
 }
@@ -244,11 +250,34 @@ void PulseCapture::streamRead(pa_stream* s, std::size_t, void* self) {
         const void* data = nullptr;
         std::size_t bytes = 0;
         if (pulse().pa_stream_peek(s, &data, &bytes) < 0 || bytes == 0)
-            return;
+            break;
+        const auto samples = std::int64_t(bytes / sizeof(float));
+        me->m_streamSamples += samples;
         if (data)
-            me->m_ring.push(data, bytes / sizeof(float));
+            me->m_ringSamples += std::int64_t(me->m_ring.push(data, std::size_t(samples)));
         pulse().pa_stream_drop(s);
     }
+    me->handOnTiming(s);
+}
+
+void PulseCapture::handOnTiming(pa_stream* s) {
+    // The library's copy of the server's last answer: reading it asks nothing of the server.
+    const pa_timing_info* t = pulse().pa_stream_get_timing_info(s);
+    if (!t)
+        return;
+    const std::int64_t stampUs = std::int64_t(t->timestamp.tv_sec) * 1'000'000 + t->timestamp.tv_usec;
+    if (stampUs == m_timingStampUs || t->write_index < 0)
+        return;
+    m_timingStampUs = stampUs;
+    // The server had written write_index bytes into the stream when it answered; the newest of them was
+    // heard source + transport - sink before the stamp (a monitor's sink plays a sample sink_usec after
+    // its monitor records it, so that term makes the time when it is heard, later).
+    const std::int64_t written = t->write_index / std::int64_t(sizeof(float));
+    const std::int64_t lost = m_streamSamples - m_ringSamples;
+    m_timing.write({.known = true,
+                    .ringSample = written - 1 - lost,
+                    .heardWallUs = stampUs - std::int64_t(t->source_usec) - std::int64_t(t->transport_usec) +
+                                   std::int64_t(t->sink_usec)});
 }
 
 } // namespace pendrel::audio

@@ -3,6 +3,7 @@
 
 #include "audio/PulseLoop.h"
 #include "audio/SampleRing.h"
+#include "tempo/TripleBuffer.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,18 @@ struct CaptureSource {
     std::string name;        // the server's name for it, to record from
     std::string description; // as a desktop's mixer shows it
     bool monitor = false;
+};
+
+// When a sample the ring holds was heard: the server's latest word on it, for the reader to place what it
+// hears on the clock.
+struct CaptureTiming {
+    bool known = false;
+    // The sample spoken of, counted as the ring took them since the recording began (what the server
+    // lost, or what found the ring full, is not counted).
+    std::int64_t ringSample = 0;
+    // When it was heard, on the wall clock the server stamps its answers with: for a sink's monitor,
+    // when the sink plays it; for an input, when it reached the input.
+    std::int64_t heardWallUs = 0;
 };
 
 // Listening to the sound server, free of any window toolkit: one record stream, mono floats at
@@ -60,6 +73,9 @@ public:
     void stop();
     // Asks the server for its sources; the answer comes through Events::sources.
     void listSources();
+    // The latest timing of the recording (none until the server has given one); read by one reader
+    // thread, never under the loop's lock.
+    CaptureTiming timing() { return m_timing.read(); }
 
 private:
     using Lock = PulseLoop::Lock;
@@ -68,6 +84,7 @@ private:
     static void contextState(pa_context* c, void* self);
     static void streamState(pa_stream* s, void* self);
     static void streamRead(pa_stream* s, std::size_t bytes, void* self);
+    void handOnTiming(pa_stream* s);
     static void sourceListed(pa_context* c, const pa_source_info* info, int eol, void* self);
 
     // Makes the connection to the server if there is none; with the loop's lock held.
@@ -90,6 +107,12 @@ private:
     bool m_listAsked = false; // a list of sources is awaited
     std::uint64_t m_serial = 0;
     std::vector<CaptureSource> m_listed; // the list being gathered
+    // The loop thread's count of the samples the stream handed over and of those the ring took, and the
+    // stamp of the last timing handed on.
+    std::int64_t m_streamSamples = 0;
+    std::int64_t m_ringSamples = 0;
+    std::int64_t m_timingStampUs = 0;
+    tempo::TripleBuffer<CaptureTiming> m_timing;
 };
 
 } // namespace pendrel::audio

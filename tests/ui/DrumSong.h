@@ -16,9 +16,10 @@
 namespace pendrel::test {
 
 // A drum-like pattern at a known tempo, for the tests that hear one: a kick on every beat, a snare on
-// two and four, a closed hi-hat on every eighth. Mono, 16-bit, written as a WAV file at `path`; false,
-// with the reason in *error, when it cannot be.
-inline bool writeDrumSong(const QString& path, double bpm, double seconds, int rate, std::string* error) {
+// two and four, a closed hi-hat on every eighth, at `gain` of its own level. Mono, 16-bit, written as a
+// WAV file at `path`; false, with the reason in *error, when it cannot be.
+inline bool writeDrumSong(const QString& path, double bpm, double seconds, int rate, std::string* error,
+                          float gain = 1.0f) {
     std::vector<float> mix(std::size_t(seconds * rate), 0.0f);
     std::minstd_rand noise(7);
     std::uniform_real_distribution<float> hiss(-1.0f, 1.0f);
@@ -51,7 +52,7 @@ inline bool writeDrumSong(const QString& path, double bpm, double seconds, int r
     }
     std::vector<std::int16_t> samples(mix.size());
     for (std::size_t i = 0; i < mix.size(); ++i)
-        samples[i] = std::int16_t(std::lround(std::clamp(mix[i], -1.0f, 1.0f) * 32000.0f));
+        samples[i] = std::int16_t(std::lround(std::clamp(mix[i] * gain, -1.0f, 1.0f) * 32000.0f));
     return audio::writeWav(path.toStdString(), samples, rate, 1, error);
 }
 
