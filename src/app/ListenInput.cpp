@@ -181,7 +181,11 @@ std::int64_t ListenInput::beatOnClock(double beatSeconds, std::int64_t heard) {
     const std::int64_t wallNowUs = std::chrono::duration_cast<std::chrono::microseconds>(
                                        std::chrono::system_clock::now().time_since_epoch())
                                        .count();
-    return tempo::monotonicNs() - std::int64_t(std::llround((double(wallNowUs) - beatWallUs) * 1000.0));
+    // A beat heard more than a few seconds either side of now comes of a timing that cannot be right.
+    const double agoUs = double(wallNowUs) - beatWallUs;
+    if (!(std::abs(agoUs) < 10e6))
+        return 0;
+    return tempo::monotonicNs() - std::int64_t(std::llround(agoUs * 1000.0));
 }
 
 } // namespace pendrel
