@@ -28,6 +28,22 @@ constexpr double runningHeardShare = 0.01;
 // written ahead of it.
 constexpr std::int64_t startLeadNs = 50'000'000;
 
+// The beats heard at `bpm`, one of them at beatNs, each as long as a tap's proposal makes it.
+tempo::BeatTimeline heardBeats(double bpm, std::int64_t beatNs) {
+    const BeatProposal tap = BeatProposal::tap(bpm, beatNs);
+    return {.bpmNum = tap.bpmNum, .bpmDen = tap.bpmDen, .originNs = beatNs};
+}
+
+// A monitor's beat is heard once its sink plays it, which may be a little ahead of now; the beats are
+// laid from one already heard: beatNs, or the latest of its beats before now.
+std::int64_t lastHeardBeat(double bpm, std::int64_t beatNs) {
+    const std::int64_t now = tempo::monotonicNs();
+    if (beatNs <= now)
+        return beatNs;
+    const tempo::BeatTimeline beats = heardBeats(bpm, beatNs);
+    return beats.stepNs(beats.firstStepAfter(now) - 1);
+}
+
 // Always with a point, whatever the locale, as the tap's and JACK's notes beside it.
 QString exactFigure(double bpm) {
     return QString::number(bpm, 'f', 2) + QStringLiteral(" bpm");
@@ -229,24 +245,11 @@ void SyncController::heardTempo(double bpm, qint64 beatNs) {
     note(QStringLiteral("Listening: %1").arg(exactFigure(bpm)));
 }
 
-std::int64_t SyncController::lastHeardBeat(double bpm, std::int64_t beatNs) {
-    // A monitor's beat is heard once its sink plays it, which may be a little ahead of now; the beats
-    // are laid from one already heard.
-    const auto beat = std::int64_t(std::llround(60e9 / bpm));
-    const std::int64_t now = tempo::monotonicNs();
-    if (beatNs > now)
-        beatNs -= ((beatNs - now) / beat + 1) * beat;
-    return beatNs;
-}
-
 std::int64_t SyncController::nextHeardBeat() const {
     if (!m_listening || m_heardBpm <= 0.0 || m_heardBeatNs <= 0)
         return 0;
-    const auto beat = std::int64_t(std::llround(60e9 / m_heardBpm));
-    const std::int64_t from = tempo::monotonicNs() + startLeadNs;
-    if (m_heardBeatNs >= from)
-        return m_heardBeatNs - (m_heardBeatNs - from) / beat * beat;
-    return m_heardBeatNs + ((from - m_heardBeatNs) + beat - 1) / beat * beat;
+    const tempo::BeatTimeline beats = heardBeats(m_heardBpm, m_heardBeatNs);
+    return beats.stepNs(beats.firstStepAfter(tempo::monotonicNs() + startLeadNs - 1));
 }
 
 void SyncController::endLink() {

@@ -95,8 +95,6 @@ private:
     void endLink();
     void endListening();
     void heardTempo(double bpm, qint64 beatNs);
-    // The latest beat, at `bpm`, heard at beatNs or one beat before it, no later than now.
-    static std::int64_t lastHeardBeat(double bpm, std::int64_t beatNs);
     // While listening, the first beat heard, at the tempo heard, a little after now; 0 when none is known.
     std::int64_t nextHeardBeat() const;
     // A tempo of the user's that is not a control's (a tap's, a file's, one heard): exact for the beats
