@@ -9,6 +9,7 @@ tester=$1
 . "$(dirname "$0")/session.sh"
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 if [ "${2:-}" = pipewire ]; then
+    export LISTEN_STACK=pipewire
     start_pipewire
 else
     start_sound
